@@ -1,0 +1,47 @@
+// The machine, as the patch run sees it: files, the program's own location and the console.
+//
+// Every path here is path text: UTF-8, in Windows form (a drive prefix such as "C:", backslash
+// separators), built by plain appending. Each host maps it onto its own file system. Failures of
+// these operations are thrown as std::runtime_error whose message names the path and the host's
+// reason; nothing here catches them, so they reach the top of the run.
+#pragma once
+
+#include <string>
+
+namespace host {
+
+// Puts the process into the state the run needs (on Windows: no "no disk in drive" dialog boxes).
+// Called once, first thing.
+void prepare_process();
+
+// True when a file or folder of any kind exists at the path. False when nothing is there and
+// whenever the host cannot look (access refused, drive not ready, broken link, malformed path).
+// Never throws, never prints.
+bool path_exists(const std::string& path);
+
+// The absolute path of the folder holding the program's own file, links resolved, without a
+// trailing separator unless it is a drive or file-system root.
+std::string get_program_folder();
+
+// True when both files can be read and hold exactly the same bytes. Compares sizes first and stops
+// at the first difference. False on any error.
+bool files_hold_same_bytes(const std::string& a, const std::string& b);
+
+// Makes `target` a byte-for-byte copy of `source`, or throws and leaves `target` exactly as it was.
+// Refuses what an overwriting copy would refuse: a missing or unreadable source, a target that is
+// a folder or that this process may not write, and a source and target that are one file. A link
+// at either end is followed. The target keeps its own permissions; nothing of the source's
+// metadata is copied. The new contents reach the disk before they replace the old, in one step.
+void copy_file_contents(const std::string& source, const std::string& target);
+
+// Writes the text and one line break to standard output, and flushes it.
+void write_line(const std::string& text);
+
+// Writes the text and one line break to standard error.
+void write_error_line(const std::string& text);
+
+// Reads one line from standard input, without its line end ("\n" or "\r\n"). Throws when input
+// has ended before a line break or any text.
+std::string read_line();
+
+}  // namespace host

@@ -1,0 +1,41 @@
+#include "install_search.hpp"
+
+#include "host/host.hpp"
+
+const char* const FIND_FOLDER = "\\Quorlan Games";
+
+const std::vector<std::string> subdir = {"\\Program Files (x86)", "\\Program Files"};
+
+namespace {
+
+const std::string DRIVE_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+}  // namespace
+
+std::vector<std::string> get_drive_letter() {
+    std::vector<std::string> drives;
+    for (char letter : DRIVE_LETTERS) {
+        // The bare prefix names the drive's current folder, so it exists exactly when the drive
+        // is assigned and ready.
+        const std::string prefix = std::string(1, letter) + ":";
+        if (host::path_exists(prefix)) {
+            drives.push_back(prefix);
+        }
+    }
+    return drives;
+}
+
+std::optional<std::string> get_quorlan_path() {
+    for (const std::string& drive : get_drive_letter()) {
+        std::vector<std::string> candidates = {drive + FIND_FOLDER};
+        for (const std::string& folder : subdir) {
+            candidates.push_back(drive + folder + FIND_FOLDER);
+        }
+        for (const std::string& candidate : candidates) {
+            if (host::path_exists(candidate)) {
+                return candidate;
+            }
+        }
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,34 @@
+#include "support.hpp"
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    fs::create_directories(path.parent_path());
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << bytes;
+    ASSERT_TRUE(out.good()) << "cannot write " << path;
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        return "<missing>";
+    }
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void TempFolderTest::SetUp() {
+    std::random_device random;
+    root = fs::temp_directory_path() / ("ouo-test-" + std::to_string(random()));
+    fs::create_directories(root);
+}
+
+void TempFolderTest::TearDown() {
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+}

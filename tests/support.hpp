@@ -1,0 +1,26 @@
+// Real files in a fresh temporary folder, for tests that exercise the program on disk.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+namespace fs = std::filesystem;
+
+// The path text the program uses for a path on this machine.
+inline std::string text_of(const fs::path& path) { return path.u8string(); }
+
+void write_file(const fs::path& path, const std::string& bytes);
+
+// The file's bytes, or "<missing>" when there is no such file.
+std::string read_file(const fs::path& path);
+
+// Every test gets a folder of its own, removed afterwards.
+class TempFolderTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    fs::path root;
+};
