@@ -1,0 +1,294 @@
+// The real program, run to its end with piped standard streams against drives of test folders.
+#include <string>
+
+#include "sandbox.hpp"
+
+namespace {
+
+const std::string ASK =
+    "找不到Quorlan Games文件夾OuO，手動提供路徑喔，如下\n"
+    "C:\\Program Files (x86)\\Quorlan Games\n"
+    "\n\n在下面輸入Quorlan Games路徑\n";
+const std::string REFUSE = "\n\n\n不行不行再來\n";
+const std::string DONE = "完成嘍OuO\n";
+
+const std::string GAME = "D:\\Games\\Quorlan Games";
+
+using PatchRunTest = SandboxTest;
+
+// --- finding the install --------------------------------------------------------------------
+
+TEST_F(PatchRunTest, FoundInstallIsSwappedWithoutAWord) {
+    const fs::path game = make_game("E:\\Program Files (x86)\\Quorlan Games", "original");
+    const Outcome outcome = run("", {"--help", "E:\\elsewhere", "/?"});
+    EXPECT_EQ(outcome.out, lines(DONE));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(read_file(game), "new text");
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
+    EXPECT_EQ(read_file(elsewhere / "LocalizedText_en_us.bin"), "decoy in the working folder");
+    EXPECT_FALSE(fs::exists(elsewhere / "OuO_bkup.bin"));
+}
+
+struct SearchCase {
+    const char* name;
+    std::vector<std::string> installs;  // Windows path text of each install folder
+    std::string chosen;
+};
+
+class SearchOrderTest : public PatchRunTest, public ::testing::WithParamInterface<SearchCase> {};
+
+TEST_P(SearchOrderTest, SwapsTheFirstCandidateOnly) {
+    break_drive('b');
+    for (const std::string& install : GetParam().installs) {
+        make_game(install, "original at " + install);
+    }
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.out, lines(DONE));
+    EXPECT_EQ(outcome.status, 0);
+    for (const std::string& install : GetParam().installs) {
+        const bool chosen = install == GetParam().chosen;
+        EXPECT_EQ(read_file(game_file(install)), chosen ? "new text" : "original at " + install)
+            << install;
+    }
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original at " + GetParam().chosen);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Drives, SearchOrderTest,
+    ::testing::Values(
+        SearchCase{"DriveABeforeE",
+                   {"E:\\Quorlan Games", "A:\\Program Files\\Quorlan Games"},
+                   "A:\\Program Files\\Quorlan Games"},
+        SearchCase{"RootFirst",
+                   {"F:\\Program Files (x86)\\Quorlan Games", "F:\\Quorlan Games",
+                    "F:\\Program Files\\Quorlan Games"},
+                   "F:\\Quorlan Games"},
+        SearchCase{"X86BeforeProgramFiles",
+                   {"F:\\Program Files\\Quorlan Games", "F:\\Program Files (x86)\\Quorlan Games",
+                    "G:\\Quorlan Games"},
+                   "F:\\Program Files (x86)\\Quorlan Games"}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
+
+TEST_F(PatchRunTest, APlainFileNamedLikeThePublisherFolderIsTaken) {
+    write_file(drive('e') / "Quorlan Games", "just a file");
+    const fs::path game = make_game("E:\\Program Files\\Quorlan Games", "original");
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.out, lines("DEST DNE\n"));
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_EQ(read_file(game), "original");
+    EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
+}
+
+TEST_F(PatchRunTest, ADeeperInstallIsNotSearchedFor) {
+    make_game(GAME, "original");
+    const Outcome outcome = run();
+    EXPECT_EQ(outcome.out, lines(ASK));
+    EXPECT_NE(outcome.status, 0);
+}
+
+// --- asking at the console ------------------------------------------------------------------
+
+TEST_F(PatchRunTest, RefusesUntilSomethingExistsAtTheTypedPath) {
+    const fs::path game = make_game(GAME, "original");
+    const Outcome outcome = run("\n\"" + GAME + "\"\nD:\\Games\\Quorlan\n" + GAME + "\n");
+    EXPECT_EQ(outcome.out, lines(ASK + REFUSE + ASK + REFUSE + ASK + REFUSE + ASK + DONE));
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(read_file(game), "new text");
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
+}
+
+struct TypedCase {
+    const char* name;
+    std::string install;
+    std::string typed;
+};
+
+class TypedPathTest : public PatchRunTest, public ::testing::WithParamInterface<TypedCase> {};
+
+TEST_P(TypedPathTest, IsHandedToTheSwapAsTyped) {
+    const fs::path game = make_game(GetParam().install, "original");
+    const Outcome outcome = run(GetParam().typed);
+    EXPECT_EQ(outcome.out, lines(ASK + DONE));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read_file(game), "new text");
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Typed, TypedPathTest,
+    ::testing::Values(TypedCase{"WindowsLineEnd", GAME, GAME + "\r\n"},
+                      TypedCase{"NoFinalLineEnd", GAME, GAME},
+                      TypedCase{"TrailingBackslash", GAME, GAME + "\\\n"},
+                      TypedCase{"LowerCaseDrive", GAME, "d" + GAME.substr(1) + "\n"},
+                      TypedCase{"ChineseAndEmoji", "D:\\遊戲 🎮\\Quorlan Games",
+                                "D:\\遊戲 🎮\\Quorlan Games\n"},
+                      TypedCase{"AnyName", "D:\\Games\\Tarnwick installs",
+                                "D:\\Games\\Tarnwick installs\n"}),
+    [](const ::testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
+
+TEST_F(PatchRunTest, ATypedFileIsAcceptedAndFailsInTheSwap) {
+    const Outcome outcome = run("D:\\Tools\\LocalizedText_en_us.bin\n");
+    EXPECT_EQ(outcome.out, lines(ASK + "DEST DNE\n"));
+    EXPECT_NE(outcome.status, 0);
+    EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
+}
+
+TEST_F(PatchRunTest, EndOfInputEndsTheRunAndTouchesNothing) {
+    const Outcome outcome = run("D:\\nothing here\n");
+    EXPECT_EQ(outcome.out, lines(ASK + REFUSE + ASK));
+    EXPECT_NE(outcome.err, "");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
+    EXPECT_EQ(read_file(program_folder / "LocalizedText_en_us.bin"), "new text");
+}
+
+// --- the swap and its failures --------------------------------------------------------------
+
+TEST_F(PatchRunTest, ASecondRunKeepsTheOriginalAndAnUpdateRefreshesIt) {
+    const fs::path game = make_game(GAME, "original");
+    EXPECT_EQ(run(GAME + "\n").status, 0);
+    EXPECT_EQ(run(GAME + "\n").status, 0);
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
+    write_file(game, "updated by the game");
+    EXPECT_EQ(run(GAME + "\n").status, 0);
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "updated by the game");
+    EXPECT_EQ(read_file(game), "new text");
+}
+
+struct MissingCase {
+    const char* name;
+    bool replacement;
+    bool game;
+    std::string warnings;
+};
+
+class MissingFileTest : public PatchRunTest, public ::testing::WithParamInterface<MissingCase> {};
+
+TEST_P(MissingFileTest, WarnsAndWritesNothing) {
+    fs::create_directories(game_file(GAME).parent_path());
+    if (GetParam().game) {
+        make_game(GAME, "original");
+    }
+    if (!GetParam().replacement) {
+        fs::remove(program_folder / "LocalizedText_en_us.bin");
+    }
+    write_file(program_folder / "OuO_bkup.bin", "older backup");
+    const Outcome outcome = run(GAME + "\n");
+    EXPECT_EQ(outcome.out, lines(ASK + GetParam().warnings));
+    EXPECT_EQ(outcome.status, 1);
+    const std::string missing = GetParam().replacement ? "GamePlayData" : "Tools";
+    EXPECT_NE(outcome.err.find(missing), std::string::npos) << outcome.err;
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "older backup");
+    EXPECT_EQ(read_file(game_file(GAME)), GetParam().game ? "original" : "<missing>");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, MissingFileTest,
+    ::testing::Values(MissingCase{"Replacement", false, true, "SRC DNE\n"},
+                      MissingCase{"GameFile", true, false, "DEST DNE\n"},
+                      MissingCase{"Both", false, false, "SRC DNE\nDEST DNE\n"}),
+    [](const ::testing::TestParamInfo<MissingCase>& info) { return info.param.name; });
+
+TEST_F(PatchRunTest, TheProgramInTheGamesDataFolderLeavesTheGameFile) {
+    const fs::path game = make_game(GAME, "original");
+    place_program(GAME + "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData", "ignored");
+    write_file(game, "original");
+    const Outcome outcome = run(GAME + "\n");
+    EXPECT_EQ(outcome.out, lines(ASK));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("LocalizedText_en_us.bin"), std::string::npos) << outcome.err;
+    EXPECT_EQ(read_file(game), "original");
+}
+
+TEST_F(PatchRunTest, TheProgramAtADriveRootKeepsItsFilesThere) {
+    place_program("D:\\", "new text");
+    const fs::path game = make_game(GAME, "original");
+    const Outcome outcome = run(GAME + "\n");
+    EXPECT_EQ(outcome.out, lines(ASK + DONE));
+    EXPECT_EQ(read_file(drive('d') / "OuO_bkup.bin"), "original");
+    EXPECT_EQ(read_file(game), "new text");
+}
+
+// An ordinary user meets permissions that root would pass over.
+struct LockedCase {
+    const char* name;
+    bool program_folder_writable;
+    bool backup_writable;
+    bool game_folder_writable;
+    bool game_file_writable;
+    std::string backup_after;
+    std::string named_in_report;
+};
+
+class LockedFileTest : public PatchRunTest, public ::testing::WithParamInterface<LockedCase> {};
+
+TEST_P(LockedFileTest, StopsWithoutTouchingTheGameFile) {
+    const LockedCase& c = GetParam();
+    const fs::path game = make_game(GAME, "original");
+    write_file(program_folder / "OuO_bkup.bin", "older backup");
+    const auto owned = [](const fs::path& path, bool writable) {
+        fs::permissions(path, writable ? fs::perms::owner_all : fs::perms::owner_read,
+                        fs::perm_options::replace);
+        fs::permissions(path, fs::perms::group_read | fs::perms::others_read |
+                                  (fs::is_directory(path) ? fs::perms::others_exec |
+                                                                fs::perms::group_exec |
+                                                                fs::perms::owner_exec
+                                                          : fs::perms::none),
+                        fs::perm_options::add);
+        lchown(path.c_str(), NOBODY, NOBODY);
+    };
+    owned(program_folder, c.program_folder_writable);
+    owned(program_folder / "OuO_bkup.bin", c.backup_writable);
+    owned(game.parent_path(), c.game_folder_writable);
+    owned(game, c.game_file_writable);
+
+    const Outcome outcome = run(GAME + "\n", {}, true);
+    EXPECT_EQ(outcome.out, lines(ASK));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(c.named_in_report), std::string::npos) << outcome.err;
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), c.backup_after);
+    EXPECT_EQ(read_file(game), "original");
+    EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()),
+              1)
+        << "nothing is left beside the game's file";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AsAnOrdinaryUser, LockedFileTest,
+    ::testing::Values(
+        LockedCase{"ReadOnlyBackup", true, false, true, true, "older backup", "OuO_bkup.bin"},
+        LockedCase{"ReadOnlyProgramFolder", false, true, true, true, "older backup",
+                   "OuO_bkup.bin"},
+        LockedCase{"ReadOnlyGameFile", true, true, true, false, "original",
+                   "LocalizedText_en_us.bin"},
+        LockedCase{"ReadOnlyGameFolder", true, true, false, true, "original",
+                   "LocalizedText_en_us.bin"}),
+    [](const ::testing::TestParamInfo<LockedCase>& info) { return info.param.name; });
+
+// --- where the program lies -----------------------------------------------------------------
+
+TEST_F(PatchRunTest, ALinkToTheProgramFindsTheFilesBesideTheRealProgram) {
+    if (under_wine()) {
+        GTEST_SKIP() << "links to a program are a Linux matter";
+    }
+    const fs::path game = make_game(GAME, "original");
+    fs::create_symlink(program_file, elsewhere / "ouo-patch");
+    program_file = elsewhere / "ouo-patch";
+    const Outcome outcome = run(GAME + "\n");
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
+    EXPECT_EQ(read_file(game), "new text");
+    EXPECT_EQ(read_file(elsewhere / "LocalizedText_en_us.bin"), "decoy in the working folder");
+}
+
+TEST_F(PatchRunTest, ATrailingBlankIsPartOfTheTypedPath) {
+    if (under_wine()) {
+        GTEST_SKIP() << "Windows itself drops trailing blanks from a path";
+    }
+    make_game(GAME, "original");
+    const Outcome outcome = run(GAME + " \n");
+    EXPECT_EQ(outcome.out, lines(ASK + REFUSE + ASK));
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "sandbox.hpp"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <stdexcept>
+
+#include "wine.hpp"
+
+namespace {
+
+std::string required_env(const char* name) {
+    const char* value = std::getenv(name);
+    if (value == nullptr || *value == '\0') {
+        throw std::runtime_error(std::string(name) + " is not set: run the tests through ctest");
+    }
+    return value;
+}
+
+// Points the prefix's drive links at the test's drives. C: stays: Wine keeps its system there.
+void set_drive_links(const fs::path& prefix, const std::map<char, fs::path>& drives) {
+    const fs::path devices = prefix / "dosdevices";
+    for (const fs::directory_entry& entry : fs::directory_iterator(devices)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == 2 && name[1] == ':' && name != "c:") {
+            fs::remove(entry.path());
+        }
+    }
+    for (const auto& [letter, folder] : drives) {
+        if (letter != 'c') {
+            fs::create_directory_symlink(folder, devices / (std::string(1, letter) + ":"));
+        }
+    }
+}
+
+}  // namespace
+
+void SandboxTest::SetUp() {
+    TempFolderTest::SetUp();
+    runner = required_env("OUO_RUNNER");
+    elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    // A decoy in the working folder: the program must use the one beside itself.
+    write_file(elsewhere / "LocalizedText_en_us.bin", "decoy in the working folder");
+    if (!under_wine()) {
+        fs::create_directories(root / "prefix" / "dosdevices");
+        fs::create_directory_symlink(drive('c'), root / "prefix" / "dosdevices" / "c:");
+    }
+    place_program("D:\\Tools", "new text");
+}
+
+fs::path SandboxTest::drive(char letter) {
+    auto found = drives.find(letter);
+    if (found == drives.end()) {
+        const fs::path folder = root / "drives" / std::string(1, letter);
+        fs::create_directories(folder);
+        found = drives.emplace(letter, folder).first;
+    }
+    return found->second;
+}
+
+void SandboxTest::break_drive(char letter) { drives[letter] = root / "no medium"; }
+
+fs::path SandboxTest::folder_of(const std::string& path_text) {
+    std::string below = path_text.substr(2);
+    for (char& c : below) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path_text[0])));
+    return drive(letter) / fs::u8path(below.empty() ? "." : below.substr(1));
+}
+
+void SandboxTest::place_program(const std::string& folder_text, const std::string& replacement) {
+    if (!program_file.empty()) {
+        fs::remove(program_file);
+        fs::remove(program_folder / "LocalizedText_en_us.bin");
+    }
+    const fs::path built = required_env("OUO_PROGRAM");
+    program_folder = folder_of(folder_text);
+    program_file = program_folder / built.filename();
+    const std::string separator = folder_text.back() == '\\' ? "" : "\\";
+    program_text = folder_text + separator + built.filename().string();
+    fs::create_directories(program_folder);
+    fs::copy_file(built, program_file, fs::copy_options::overwrite_existing);
+    write_file(program_folder / "LocalizedText_en_us.bin", replacement);
+}
+
+fs::path SandboxTest::game_file(const std::string& install_text) {
+    return folder_of(install_text) / "Tarnwick" / "live" / "PatcherData" / "PatchableFiles" /
+           "GamePlayData" / "LocalizedText_en_us.bin";
+}
+
+fs::path SandboxTest::make_game(const std::string& install_text, const std::string& game_bytes) {
+    const fs::path file = game_file(install_text);
+    write_file(file, game_bytes);
+    return file;
+}
+
+Outcome SandboxTest::run(const std::string& input, const std::vector<std::string>& args,
+                         bool as_nobody) {
+    Launch launch;
+    launch.working_folder = text_of(elsewhere);
+    launch.input = input;
+    launch.as_nobody = as_nobody;
+    if (under_wine()) {
+        const fs::path prefix = wine::prefix_for(as_nobody);
+        set_drive_links(prefix, drives);
+        launch.argv = {wine::LOADER, program_text};
+        launch.env = wine::environment(as_nobody);
+    } else {
+        set_drive_links(root / "prefix", drives);
+        launch.argv = {text_of(program_file)};
+        launch.env = {"WINEPREFIX=" + text_of(root / "prefix")};
+    }
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    return run_program(launch);
+}
+
+std::string SandboxTest::lines(const std::string& text) const {
+    if (!under_wine()) {
+        return text;
+    }
+    std::string windows;
+    for (char c : text) {
+        windows += c == '\n' ? "\r\n" : std::string(1, c);
+    }
+    return windows;
+}

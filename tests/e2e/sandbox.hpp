@@ -1,0 +1,52 @@
+// A machine in a folder for running the real program: Wine-style drives that are links to test
+// folders, the program and its replacement on D:, and a working folder elsewhere.
+//
+// The same cases run against the Linux program and against the Windows .exe under Wine; the
+// environment says which (OUO_RUNNER=native|wine, OUO_PROGRAM=<file>). Under Wine C: is the
+// prefix's own system drive, so the cases put games on other drives.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "../support.hpp"
+#include "run_program.hpp"
+
+class SandboxTest : public TempFolderTest {
+protected:
+    void SetUp() override;
+
+    // The folder behind drive `letter` (lower case), assigning the drive when needed.
+    fs::path drive(char letter);
+
+    // Assigns the drive to a folder that does not exist, as for a card reader without a card.
+    void break_drive(char letter);
+
+    // The folder that Windows path text such as "D:\Tools" names.
+    fs::path folder_of(const std::string& path_text);
+
+    // Puts the program into the folder named by Windows path text, with the replacement.
+    void place_program(const std::string& folder_text, const std::string& replacement);
+
+    // Makes a game install below the folder named by Windows path text, with its text file.
+    fs::path make_game(const std::string& install_text, const std::string& game_bytes);
+
+    // The game's text file below the install folder named by Windows path text.
+    fs::path game_file(const std::string& install_text);
+
+    Outcome run(const std::string& input = "", const std::vector<std::string>& args = {},
+                bool as_nobody = false);
+
+    // The text as the program writes it: with this host's line break.
+    std::string lines(const std::string& text) const;
+
+    bool under_wine() const { return runner == "wine"; }
+
+    std::string runner;
+    fs::path program_file;      // the program as placed, on its drive
+    std::string program_text;   // its Windows path text
+    fs::path program_folder;
+    fs::path elsewhere;         // the working folder of each run
+    std::map<char, fs::path> drives;
+};

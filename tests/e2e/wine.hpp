@@ -1,0 +1,19 @@
+// Wine prefixes shared by all cases of one test process: one for root, one for an ordinary user
+// (Wine refuses a prefix that belongs to someone else). Each is made on first use and removed,
+// with its wineserver, when the process ends.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace wine {
+
+extern const char* const LOADER;
+
+std::filesystem::path prefix_for(bool as_nobody);
+
+// The variables a Wine run needs on top of this process's environment.
+std::vector<std::string> environment(bool as_nobody);
+
+}  // namespace wine
