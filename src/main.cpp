@@ -57,7 +57,11 @@ int run_and_report() {
 
 // The program takes no arguments; whatever is on the command line is ignored.
 #ifdef _WIN32
-int wmain() { return run_and_report(); }
+int wmain() {
+    return run_and_report();
+}
 #else
-int main() { return run_and_report(); }
+int main() {
+    return run_and_report();
+}
 #endif

@@ -43,9 +43,9 @@ TEST_F(PosixHostTest, CopyFollowsLinksAtBothEnds) {
     host::copy_file_contents(text_of(root / "source link"), text_of(root / "target link"));
     EXPECT_EQ(read_file(root / "real target"), "new");
     EXPECT_TRUE(fs::is_symlink(root / "target link"));
-    EXPECT_THROW(host::copy_file_contents(text_of(root / "target link"),
-                                          text_of(root / "real target")),
-                 std::runtime_error)
+    EXPECT_THROW(
+        host::copy_file_contents(text_of(root / "target link"), text_of(root / "real target")),
+        std::runtime_error)
         << "a link and its file are one file";
 }
 
@@ -53,8 +53,8 @@ TEST_F(PosixHostTest, TheTargetKeepsItsPermissions) {
     write_file(root / "source", "new");
     write_file(root / "target", "old");
     fs::permissions(root / "source", fs::perms::owner_all);
-    fs::permissions(root / "target", fs::perms::owner_read | fs::perms::owner_write |
-                                         fs::perms::group_read);
+    fs::permissions(root / "target",
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
     host::copy_file_contents(text_of(root / "source"), text_of(root / "target"));
     EXPECT_EQ(fs::status(root / "target").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);

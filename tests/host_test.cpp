@@ -33,10 +33,8 @@ TEST_F(HostTest, ComparesFileContents) {
         bool same;
     };
     const Case cases[] = {
-        {"same bytes", "same bytes", true},
-        {"", "", true},
-        {"same size A", "same size B", false},
-        {"short", "longer text", false},
+        {"same bytes", "same bytes", true},    {"", "", true},
+        {"same size A", "same size B", false}, {"short", "longer text", false},
         {"A same size", "B same size", false},
     };
     for (const Case& c : cases) {
@@ -85,9 +83,9 @@ TEST_F(HostTest, CopyRefusalsLeaveTheTargetAsItWas) {
                  std::runtime_error);
     EXPECT_THROW(host::copy_file_contents(text_of(root / "target"), text_of(root / "target")),
                  std::runtime_error);
-    EXPECT_THROW(host::copy_file_contents(text_of(root / "source"),
-                                          text_of(root / "no folder" / "target")),
-                 std::runtime_error);
+    EXPECT_THROW(
+        host::copy_file_contents(text_of(root / "source"), text_of(root / "no folder" / "target")),
+        std::runtime_error);
 
     EXPECT_EQ(read_file(root / "target"), "old");
     EXPECT_TRUE(fs::is_directory(root / "folder"));

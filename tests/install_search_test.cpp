@@ -53,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"EarlierDriveWins",
                    {"d:Quorlan Games", "c:Program Files/Quorlan Games"},
                    "C:\\Program Files\\Quorlan Games"},
-        SearchCase{"DriveAFirst", {"a:Program Files/Quorlan Games", "c:Quorlan Games"},
+        SearchCase{"DriveAFirst",
+                   {"a:Program Files/Quorlan Games", "c:Quorlan Games"},
                    "A:\\Program Files\\Quorlan Games"},
         SearchCase{"RootBeforeProgramFiles",
                    {"c:Program Files/Quorlan Games", "c:Quorlan Games"},
@@ -61,10 +62,10 @@ INSTANTIATE_TEST_SUITE_P(
         SearchCase{"X86BeforeProgramFiles",
                    {"g:Program Files/Quorlan Games", "g:Program Files (x86)/Quorlan Games"},
                    "G:\\Program Files (x86)\\Quorlan Games"},
-        SearchCase{"APlainFileCounts", {"d:Program Files/plain file"},
-                   "D:\\Program Files\\Quorlan Games"},
-        SearchCase{"UnassignedDriveSkipped", {"e:Quorlan Games", "g:Quorlan Games"},
-                   "G:\\Quorlan Games"}),
+        SearchCase{
+            "APlainFileCounts", {"d:Program Files/plain file"}, "D:\\Program Files\\Quorlan Games"},
+        SearchCase{
+            "UnassignedDriveSkipped", {"e:Quorlan Games", "g:Quorlan Games"}, "G:\\Quorlan Games"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 }  // namespace

@@ -9,7 +9,9 @@
 namespace fs = std::filesystem;
 
 // The path text the program uses for a path on this machine.
-inline std::string text_of(const fs::path& path) { return path.u8string(); }
+inline std::string text_of(const fs::path& path) {
+    return path.u8string();
+}
 
 void write_file(const fs::path& path, const std::string& bytes);
 
@@ -18,7 +20,7 @@ std::string read_file(const fs::path& path);
 
 // Every test gets a folder of its own, removed afterwards.
 class TempFolderTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
 

@@ -10,7 +10,7 @@ namespace {
 const char* const DATA_FOLDER = "Tarnwick/live/PatcherData/PatchableFiles/GamePlayData";
 
 class TextSwapTest : public TempFolderTest {
-protected:
+  protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         program = root / "Tools";

@@ -7,7 +7,7 @@
 #include "support.hpp"
 
 class WinePrefixTest : public TempFolderTest {
-protected:
+  protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         fs::create_directories(root / "prefix" / "dosdevices");

@@ -328,7 +328,9 @@ void copy_file_contents(const std::string& source, const std::string& target) {
     close(in);
 }
 
-void write_line(const std::string& text) { write_all(STDOUT_FILENO, text + "\n", "stdout"); }
+void write_line(const std::string& text) {
+    write_all(STDOUT_FILENO, text + "\n", "stdout");
+}
 
 void write_error_line(const std::string& text) {
     try {

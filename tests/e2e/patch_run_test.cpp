@@ -56,18 +56,17 @@ TEST_P(SearchOrderTest, SwapsTheFirstCandidateOnly) {
 
 INSTANTIATE_TEST_SUITE_P(
     Drives, SearchOrderTest,
-    ::testing::Values(
-        SearchCase{"DriveABeforeE",
-                   {"E:\\Quorlan Games", "A:\\Program Files\\Quorlan Games"},
-                   "A:\\Program Files\\Quorlan Games"},
-        SearchCase{"RootFirst",
-                   {"F:\\Program Files (x86)\\Quorlan Games", "F:\\Quorlan Games",
-                    "F:\\Program Files\\Quorlan Games"},
-                   "F:\\Quorlan Games"},
-        SearchCase{"X86BeforeProgramFiles",
-                   {"F:\\Program Files\\Quorlan Games", "F:\\Program Files (x86)\\Quorlan Games",
-                    "G:\\Quorlan Games"},
-                   "F:\\Program Files (x86)\\Quorlan Games"}),
+    ::testing::Values(SearchCase{"DriveABeforeE",
+                                 {"E:\\Quorlan Games", "A:\\Program Files\\Quorlan Games"},
+                                 "A:\\Program Files\\Quorlan Games"},
+                      SearchCase{"RootFirst",
+                                 {"F:\\Program Files (x86)\\Quorlan Games", "F:\\Quorlan Games",
+                                  "F:\\Program Files\\Quorlan Games"},
+                                 "F:\\Quorlan Games"},
+                      SearchCase{"X86BeforeProgramFiles",
+                                 {"F:\\Program Files\\Quorlan Games",
+                                  "F:\\Program Files (x86)\\Quorlan Games", "G:\\Quorlan Games"},
+                                 "F:\\Program Files (x86)\\Quorlan Games"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return info.param.name; });
 
 TEST_F(PatchRunTest, APlainFileNamedLikeThePublisherFolderIsTaken) {
@@ -117,14 +116,12 @@ TEST_P(TypedPathTest, IsHandedToTheSwapAsTyped) {
 
 INSTANTIATE_TEST_SUITE_P(
     Typed, TypedPathTest,
-    ::testing::Values(TypedCase{"WindowsLineEnd", GAME, GAME + "\r\n"},
-                      TypedCase{"NoFinalLineEnd", GAME, GAME},
-                      TypedCase{"TrailingBackslash", GAME, GAME + "\\\n"},
-                      TypedCase{"LowerCaseDrive", GAME, "d" + GAME.substr(1) + "\n"},
-                      TypedCase{"ChineseAndEmoji", "D:\\遊戲 🎮\\Quorlan Games",
-                                "D:\\遊戲 🎮\\Quorlan Games\n"},
-                      TypedCase{"AnyName", "D:\\Games\\Tarnwick installs",
-                                "D:\\Games\\Tarnwick installs\n"}),
+    ::testing::Values(
+        TypedCase{"WindowsLineEnd", GAME, GAME + "\r\n"}, TypedCase{"NoFinalLineEnd", GAME, GAME},
+        TypedCase{"TrailingBackslash", GAME, GAME + "\\\n"},
+        TypedCase{"LowerCaseDrive", GAME, "d" + GAME.substr(1) + "\n"},
+        TypedCase{"ChineseAndEmoji", "D:\\遊戲 🎮\\Quorlan Games", "D:\\遊戲 🎮\\Quorlan Games\n"},
+        TypedCase{"AnyName", "D:\\Games\\Tarnwick installs", "D:\\Games\\Tarnwick installs\n"}),
     [](const ::testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
 
 TEST_F(PatchRunTest, ATypedFileIsAcceptedAndFailsInTheSwap) {
@@ -230,12 +227,13 @@ TEST_P(LockedFileTest, StopsWithoutTouchingTheGameFile) {
     const auto owned = [](const fs::path& path, bool writable) {
         fs::permissions(path, writable ? fs::perms::owner_all : fs::perms::owner_read,
                         fs::perm_options::replace);
-        fs::permissions(path, fs::perms::group_read | fs::perms::others_read |
-                                  (fs::is_directory(path) ? fs::perms::others_exec |
-                                                                fs::perms::group_exec |
-                                                                fs::perms::owner_exec
-                                                          : fs::perms::none),
-                        fs::perm_options::add);
+        fs::permissions(
+            path,
+            fs::perms::group_read | fs::perms::others_read |
+                (fs::is_directory(path)
+                     ? fs::perms::others_exec | fs::perms::group_exec | fs::perms::owner_exec
+                     : fs::perms::none),
+            fs::perm_options::add);
         lchown(path.c_str(), NOBODY, NOBODY);
     };
     owned(program_folder, c.program_folder_writable);
@@ -254,17 +252,18 @@ TEST_P(LockedFileTest, StopsWithoutTouchingTheGameFile) {
         << "nothing is left beside the game's file";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    AsAnOrdinaryUser, LockedFileTest,
-    ::testing::Values(
-        LockedCase{"ReadOnlyBackup", true, false, true, true, "older backup", "OuO_bkup.bin"},
-        LockedCase{"ReadOnlyProgramFolder", false, true, true, true, "older backup",
-                   "OuO_bkup.bin"},
-        LockedCase{"ReadOnlyGameFile", true, true, true, false, "original",
-                   "LocalizedText_en_us.bin"},
-        LockedCase{"ReadOnlyGameFolder", true, true, false, true, "original",
-                   "LocalizedText_en_us.bin"}),
-    [](const ::testing::TestParamInfo<LockedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(AsAnOrdinaryUser, LockedFileTest,
+                         ::testing::Values(LockedCase{"ReadOnlyBackup", true, false, true, true,
+                                                      "older backup", "OuO_bkup.bin"},
+                                           LockedCase{"ReadOnlyProgramFolder", false, true, true,
+                                                      true, "older backup", "OuO_bkup.bin"},
+                                           LockedCase{"ReadOnlyGameFile", true, true, true, false,
+                                                      "original", "LocalizedText_en_us.bin"},
+                                           LockedCase{"ReadOnlyGameFolder", true, true, false, true,
+                                                      "original", "LocalizedText_en_us.bin"}),
+                         [](const ::testing::TestParamInfo<LockedCase>& info) {
+                             return info.param.name;
+                         });
 
 // --- where the program lies -----------------------------------------------------------------
 

@@ -59,7 +59,9 @@ fs::path SandboxTest::drive(char letter) {
     return found->second;
 }
 
-void SandboxTest::break_drive(char letter) { drives[letter] = root / "no medium"; }
+void SandboxTest::break_drive(char letter) {
+    drives[letter] = root / "no medium";
+}
 
 fs::path SandboxTest::folder_of(const std::string& path_text) {
     std::string below = path_text.substr(2);

@@ -14,7 +14,7 @@
 #include "run_program.hpp"
 
 class SandboxTest : public TempFolderTest {
-protected:
+  protected:
     void SetUp() override;
 
     // The folder behind drive `letter` (lower case), assigning the drive when needed.
@@ -44,9 +44,9 @@ protected:
     bool under_wine() const { return runner == "wine"; }
 
     std::string runner;
-    fs::path program_file;      // the program as placed, on its drive
-    std::string program_text;   // its Windows path text
+    fs::path program_file;     // the program as placed, on its drive
+    std::string program_text;  // its Windows path text
     fs::path program_folder;
-    fs::path elsewhere;         // the working folder of each run
+    fs::path elsewhere;  // the working folder of each run
     std::map<char, fs::path> drives;
 };

@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Shows the tool at work: builds the Linux program, sets up demo/ as a Wine prefix whose drive C:
+# holds a game below "C:\Program Files (x86)\Quorlan Games" and whose drive D: holds the tool with
+# a replacement text file, runs the tool twice, and shows the files before and after.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh linux
+cmake --preset native -DOUO_BUILD_TESTS=OFF >/dev/null
+cmake --build --preset native --target ouo-patch -j "$(nproc)" >/dev/null
+
+demo="$PWD/demo"
+rm -rf "$demo"
+mkdir -p "$demo/prefix/dosdevices" "$demo/drive_c" "$demo/drive_d/Tools"
+ln -s "$demo/drive_c" "$demo/prefix/dosdevices/c:"
+ln -s "$demo/drive_d" "$demo/prefix/dosdevices/d:"
+data="$demo/drive_c/Program Files (x86)/Quorlan Games/Tarnwick/live/PatcherData/PatchableFiles/GamePlayData"
+mkdir -p "$data"
+printf 'The original English text of the game\n' >"$data/LocalizedText_en_us.bin"
+printf '遊戲的繁體中文文字\n' >"$demo/drive_d/Tools/LocalizedText_en_us.bin"
+cp build/native/ouo-patch "$demo/drive_d/Tools/"
+
+show() {
+  echo "  game's file (...\\GamePlayData\\LocalizedText_en_us.bin): $(cat "$data/LocalizedText_en_us.bin")"
+  if [ -f "$demo/drive_d/Tools/OuO_bkup.bin" ]; then
+    echo "  backup      (D:\\Tools\\OuO_bkup.bin):                     $(cat "$demo/drive_d/Tools/OuO_bkup.bin")"
+  else
+    echo "  backup      (D:\\Tools\\OuO_bkup.bin):                     (none)"
+  fi
+}
+
+echo "Before:"
+show
+echo
+echo "\$ WINEPREFIX=demo/prefix demo/drive_d/Tools/ouo-patch"
+WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-patch"
+echo "(exit status $?)"
+echo
+echo "After:"
+show
+echo
+echo "A second run installs the same text again and keeps the original in the backup:"
+WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-patch"
+show
+echo
+echo "With the game in a place the search does not look, the tool asks for the folder."
+echo "Here the answers come from standard input: first a wrong path, then the right one:"
+mkdir -p "$demo/drive_d/Games"
+mv "$demo/drive_c/Program Files (x86)/Quorlan Games" "$demo/drive_d/Games/"
+printf 'The game updated its English text\n' >"${data/drive_c\/Program Files (x86)/drive_d/Games}/LocalizedText_en_us.bin"
+printf 'D:\\nowhere\nD:\\Games\\Quorlan Games\n' |
+  WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-patch" 2>&1
+echo "(exit status $?)"
+data="${data/drive_c\/Program Files (x86)/drive_d/Games}"
+show
