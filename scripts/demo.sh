@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh linux
-cmake --preset native -DOUO_BUILD_TESTS=OFF >/dev/null
+cmake --preset native >/dev/null
 cmake --build --preset native --target ouo-patch -j "$(nproc)" >/dev/null
 
 demo="$PWD/demo"

@@ -10,7 +10,7 @@ scripts/install-deps.sh all
 jobs=$(nproc)
 
 echo "== Linux program"
-cmake --preset native -DOUO_WINDOWS_EXE="$PWD/build/windows/ouo-patch.exe" >/dev/null
+cmake --preset native -DOUO_BUILD_TESTS=ON -DOUO_WINDOWS_EXE="$PWD/build/windows/ouo-patch.exe" >/dev/null
 cmake --build --preset native -j "$jobs"
 ctest --preset native -j "$jobs" -LE wine
 

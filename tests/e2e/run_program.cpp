@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -46,55 +47,61 @@ void make_pipe(int fds[2]) {
     }
 }
 
-// Feeds the input and drains both outputs until the child closes them or the time is up.
-bool pump(const Launch& launch, int in, int out, int err, Outcome& outcome) {
+void append_available(int fd, std::string& sink, bool& open) {
+    char buffer[65536];
+    while (open) {
+        const ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n > 0) {
+            sink.append(buffer, static_cast<size_t>(n));
+            continue;
+        }
+        if (n == 0 || errno != EAGAIN) {
+            open = false;
+        }
+        return;
+    }
+}
+
+// Feeds the input and collects both outputs until the child has ended or the time is up. The
+// end of the child, not of its pipes, ends the run: under Wine, the wineserver may hold a copy of
+// a finished program's pipes for minutes.
+bool pump(const Launch& launch, pid_t child, int in, int out, int err, Outcome& outcome) {
+    const int child_fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     const auto deadline =
         std::chrono::steady_clock::now() + std::chrono::seconds(launch.timeout_seconds);
-    size_t fed = 0;
-    if (launch.input.empty()) {
-        close(in);
-        in = -1;
+    for (int fd : {in, out, err}) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
     }
-    while (out >= 0 || err >= 0) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            break;
-        }
-        pollfd fds[3] = {{in, POLLOUT, 0}, {out, POLLIN, 0}, {err, POLLIN, 0}};
-        if (poll(fds, 3, static_cast<int>(left.count())) < 0 && errno != EINTR) {
-            break;
-        }
-        if (in >= 0 && (fds[0].revents & (POLLOUT | POLLERR | POLLHUP)) != 0) {
+    size_t fed = 0;
+    bool in_open = true, out_open = true, err_open = true, ended = false;
+    while (!ended && std::chrono::steady_clock::now() < deadline) {
+        pollfd fds[4] = {{in_open ? in : -1, POLLOUT, 0},
+                         {out_open ? out : -1, POLLIN, 0},
+                         {err_open ? err : -1, POLLIN, 0},
+                         {child_fd, POLLIN, 0}};
+        poll(fds, 4, 100);
+        if (in_open && fds[0].revents != 0) {
             const ssize_t n = write(in, launch.input.data() + fed, launch.input.size() - fed);
             fed += n > 0 ? static_cast<size_t>(n) : 0;
-            if (n < 0 || fed == launch.input.size()) {
-                close(in);
-                in = -1;
-            }
+            in_open = (n >= 0 || errno == EAGAIN) && fed < launch.input.size();
         }
-        int* streams[2] = {&out, &err};
-        std::string* sinks[2] = {&outcome.out, &outcome.err};
-        for (int i = 0; i < 2; ++i) {
-            if (*streams[i] >= 0 && (fds[i + 1].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-                char buffer[65536];
-                const ssize_t n = read(*streams[i], buffer, sizeof buffer);
-                if (n > 0) {
-                    sinks[i]->append(buffer, static_cast<size_t>(n));
-                } else {
-                    close(*streams[i]);
-                    *streams[i] = -1;
-                }
-            }
+        if (!in_open && in >= 0) {
+            close(in);  // the end of input
+            in = -1;
         }
+        append_available(out, outcome.out, out_open);
+        append_available(err, outcome.err, err_open);
+        ended = fds[3].revents != 0 || (!out_open && !err_open);
     }
-    const bool finished = out < 0 && err < 0;
-    for (int fd : {in, out, err}) {
+    // Whatever the child wrote before it ended is in the pipes now.
+    append_available(out, outcome.out, out_open);
+    append_available(err, outcome.err, err_open);
+    for (int fd : {in, out, err, child_fd}) {
         if (fd >= 0) {
             close(fd);
         }
     }
-    return finished;
+    return ended;
 }
 
 }  // namespace
@@ -113,7 +120,7 @@ Outcome run_program(const Launch& launch) {
     close(out[1]);
     close(err[1]);
     Outcome outcome;
-    const bool finished = pump(launch, in[1], out[0], err[0], outcome);
+    const bool finished = pump(launch, child, in[1], out[0], err[0], outcome);
     if (!finished) {
         kill(child, SIGKILL);
         outcome.err += "\n[the program did not finish in time and was killed]";

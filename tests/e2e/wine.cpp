@@ -54,8 +54,9 @@ void remove_prefixes() {
     }
 }
 
-// A new prefix with a persistent server. Without one, the server that the first run starts
-// inherits that run's output pipes and holds them open for seconds after every run.
+// A new prefix with a persistent server and Wine's own services already running, all with their
+// output sent nowhere. Otherwise the server and the services that a test's run starts inherit
+// that run's output pipes and hold them open long after the program ended.
 void make_prefix(bool as_nobody) {
     const fs::path folder = folder_for(as_nobody);
     fs::create_directories(folder / "home");
@@ -66,6 +67,7 @@ void make_prefix(bool as_nobody) {
     shell(shell_prefix(as_nobody) + SERVER + " -w");
     fs::remove(folder / "prefix" / "dosdevices" / "z:");
     shell(shell_prefix(as_nobody) + SERVER + " -p >/dev/null 2>&1");
+    shell(shell_prefix(as_nobody) + LOADER + " wineboot </dev/null >/dev/null 2>&1");
 }
 
 }  // namespace
