@@ -1,18 +1,34 @@
 #!/usr/bin/env bash
 # Builds every variant of the program and runs every test:
-#   the Linux program (plain and with address/undefined-behaviour sanitizers), unit and end to end;
-#   the Windows .exe, its unit tests under Wine and the end-to-end cases against it under Wine;
+#   the Windows .exe: its checks, and its unit tests under Wine;
+#   the Linux program: unit, end-to-end and console tests, and the same end-to-end and console
+#   cases against the .exe under Wine;
+#   the Linux program again with address and undefined-behaviour sanitizers;
 #   and a formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
 
 jobs=$(nproc)
+wine_home=$(mktemp -d)
+export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$wine_home"' EXIT
 
-echo "== Linux program"
-cmake --preset native -DOUO_BUILD_TESTS=ON -DOUO_WINDOWS_EXE="$PWD/build/windows/ouo-patch.exe" >/dev/null
+echo "== Windows program"
+cmake --preset windows >/dev/null
+cmake --build --preset windows -j "$jobs"
+# A prefix for the cross-built unit tests, with a server that outlives each test program.
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wineserver -p >/dev/null 2>&1
+/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+ctest --preset windows
+
+echo "== Linux program, and the Windows program's end-to-end cases under Wine"
+cmake --preset native -DOUO_BUILD_TESTS=ON -DOUO_WINDOWS_EXE="$PWD/build/windows/ouo-patch.exe" \
+  >/dev/null
 cmake --build --preset native -j "$jobs"
-ctest --preset native -j "$jobs" -LE wine
+ctest --preset native -j "$jobs"
 
 echo "== Linux program with sanitizers"
 cmake --preset sanitize >/dev/null

@@ -25,8 +25,8 @@ std::wstring widen(const std::string& text) {
     if (text.empty()) {
         return {};
     }
-    const int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                         nullptr, 0);
+    const int size =
+        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
     std::wstring wide(static_cast<size_t>(size), L'\0');
     MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
     return wide;
@@ -89,9 +89,9 @@ bool strip_final_path_prefix(std::wstring& path) {
 std::wstring final_path(HANDLE handle, const std::wstring& fallback) {
     std::wstring path(MAX_PATH, L'\0');
     while (true) {
-        const DWORD length = GetFinalPathNameByHandleW(handle, path.data(),
-                                                       static_cast<DWORD>(path.size()),
-                                                       FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length =
+            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
+                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
         if (length == 0) {
             return fallback;
         }
@@ -206,9 +206,9 @@ struct ExistingTarget {
 // names. Returns false when there is no target yet.
 bool check_existing_target(const std::string& target, const std::wstring& wide_target,
                            const BY_HANDLE_FILE_INFORMATION& source_info, ExistingTarget& found) {
-    const HANDLE handle = CreateFileW(
-        wide_target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle =
+        CreateFileW(wide_target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) {
@@ -262,9 +262,8 @@ DWORD fill_and_replace(HANDLE in, HANDLE out, const std::wstring& partial,
     if (error == 0 && attributes != 0 && !SetFileAttributesW(partial.c_str(), attributes)) {
         error = GetLastError();
     }
-    if (error == 0 &&
-        !MoveFileExW(partial.c_str(), real_target.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (error == 0 && !MoveFileExW(partial.c_str(), real_target.c_str(),
+                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         error = GetLastError();
     }
     return error;
