@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
 #   scripts/install-deps.sh linux     the Linux program and its tests
-#   scripts/install-deps.sh all       also the Windows .exe (MinGW-w64) and Wine, tmux, setpriv
+#   scripts/install-deps.sh all       also the Windows .exe (MinGW-w64) and Wine, tmux, setpriv,
+#                                     clang with libFuzzer
 set -euo pipefail
 
 packages=(cmake make g++ googletest clang-format)
 if [ "${1:-all}" = all ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 tmux util-linux)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 tmux util-linux clang libclang-rt-14-dev)
 fi
 
 missing=()

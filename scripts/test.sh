@@ -4,7 +4,7 @@
 #   the Linux program: unit, end-to-end and console tests, and the same end-to-end and console
 #   cases against the .exe under Wine;
 #   the Linux program again with address and undefined-behaviour sanitizers;
-#   and a formatting check.
+#   a libFuzzer run over the reading of typed input; and a formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
@@ -34,6 +34,11 @@ echo "== Linux program with sanitizers"
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
+
+echo "== Fuzzing typed input"
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$jobs"
+ctest --preset fuzz
 
 echo "== Formatting"
 git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror

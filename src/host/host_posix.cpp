@@ -13,12 +13,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "host/host.hpp"
+#include "line_input.hpp"
 
 namespace {
 
@@ -276,6 +276,10 @@ namespace host {
 void prepare_process() {}
 
 bool path_exists(const std::string& path) {
+    // A NUL would end the path early and name a place other than the text.
+    if (path.find('\0') != std::string::npos) {
+        return false;
+    }
     struct stat info {};
     return stat(native_path(path).c_str(), &info) == 0;
 }
@@ -341,14 +345,24 @@ void write_error_line(const std::string& text) {
 }
 
 std::string read_line() {
-    std::string line;
-    if (!std::getline(std::cin, line)) {
+    static std::string pending;
+    static bool ended = false;
+    const std::optional<std::string> line = read_next_line(pending, ended, [](std::string& more) {
+        char chunk[4096];
+        ssize_t n = 0;
+        do {
+            n = read(STDIN_FILENO, chunk, sizeof chunk);
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            throw failure("stdin", errno);
+        }
+        more.append(chunk, static_cast<size_t>(n));
+        return n > 0;
+    });
+    if (!line) {
         throw failure("stdin", "輸入已結束");
     }
-    if (!line.empty() && line.back() == '\r') {
-        line.pop_back();
-    }
-    return line;
+    return *line;
 }
 
 }  // namespace host

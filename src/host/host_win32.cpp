@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/host.hpp"
+#include "line_input.hpp"
 
 namespace {
 
@@ -22,26 +23,12 @@ const wchar_t* const LONG_PATH_PREFIX = L"\\\\?\\";
 const wchar_t* const LONG_UNC_PREFIX = L"\\\\?\\UNC\\";
 
 std::wstring widen(const std::string& text) {
-    if (text.empty()) {
-        return {};
-    }
-    const int size =
-        MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring wide(static_cast<size_t>(size), L'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), size);
-    return wide;
+    const std::u16string wide = utf8_to_utf16(text);
+    return std::wstring(wide.begin(), wide.end());
 }
 
 std::string narrow(const std::wstring& wide) {
-    if (wide.empty()) {
-        return {};
-    }
-    const int size = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()),
-                                         nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<size_t>(size), '\0');
-    WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), text.data(), size,
-                        nullptr, nullptr);
-    return text;
+    return utf16_to_utf8(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
 }
 
 std::string system_message(DWORD error) {
@@ -323,8 +310,9 @@ bool write_text(DWORD stream, const std::string& text) {
     return true;
 }
 
-// One line typed at the console, with its line end. Empty at end of input (Ctrl+Z).
-std::string read_console_line(HANDLE console) {
+// The rest of a line typed at the console, with its line end; nothing left at end of input
+// (Ctrl+Z at the start of a line, as cmd.exe reads it).
+bool read_console(HANDLE console, std::string& pending) {
     std::wstring line;
     wchar_t chunk[512];
     while (line.empty() || line.back() != L'\n') {
@@ -334,30 +322,25 @@ std::string read_console_line(HANDLE console) {
         }
         line.append(chunk, got);
     }
-    if (!line.empty() && line.front() == L'\x1a') {
-        return {};
+    if (line.empty() || line.front() == L'\x1a') {
+        return false;
     }
-    return narrow(line);
+    pending += narrow(line);
+    return true;
 }
 
-// One line of bytes from a pipe or file, with its line end. Bytes read past the line wait for
-// the next call.
-std::string read_byte_line(HANDLE input) {
-    static std::string pending;
-    size_t end = pending.find('\n');
+bool read_bytes(HANDLE input, std::string& pending) {
     char chunk[4096];
-    while (end == std::string::npos) {
-        DWORD got = 0;
-        if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr) || got == 0) {
-            break;
+    DWORD got = 0;
+    if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
+        const DWORD error = GetLastError();
+        if (error == ERROR_BROKEN_PIPE) {
+            return false;  // the writing end has closed: the end of input
         }
-        pending.append(chunk, got);
-        end = pending.find('\n', pending.size() - got);
+        throw failure("stdin", error);
     }
-    const size_t length = end == std::string::npos ? pending.size() : end + 1;
-    std::string line = pending.substr(0, length);
-    pending.erase(0, length);
-    return line;
+    pending.append(chunk, got);
+    return got > 0;
 }
 
 }  // namespace
@@ -370,7 +353,9 @@ void prepare_process() {
 }
 
 bool path_exists(const std::string& path) {
-    return !path.empty() && GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+    // A NUL would end the path early and name a place other than the text.
+    return !path.empty() && path.find('\0') == std::string::npos &&
+           GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string get_program_folder() {
@@ -435,18 +420,17 @@ void write_error_line(const std::string& text) {
 }
 
 std::string read_line() {
+    static std::string pending;
+    static bool ended = false;
     const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    std::string line = is_console(input) ? read_console_line(input) : read_byte_line(input);
-    if (line.empty()) {
+    const bool console = is_console(input);
+    const std::optional<std::string> line = read_next_line(pending, ended, [&](std::string& more) {
+        return console ? read_console(input, more) : read_bytes(input, more);
+    });
+    if (!line) {
         throw failure("stdin", "輸入已結束");
     }
-    if (line.back() == '\n') {
-        line.pop_back();
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
-        }
-    }
-    return line;
+    return *line;
 }
 
 }  // namespace host
