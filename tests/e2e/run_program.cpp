@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,6 +29,13 @@ namespace {
     if (launch.as_nobody && getuid() == 0 &&
         (setgroups(0, nullptr) != 0 || setgid(NOBODY) != 0 || setuid(NOBODY) != 0)) {
         _exit(126);
+    }
+    if (launch.file_size_limit >= 0) {
+        // Writing past the limit then fails with EFBIG instead of killing the program.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {static_cast<rlim_t>(launch.file_size_limit),
+                              static_cast<rlim_t>(launch.file_size_limit)};
+        setrlimit(RLIMIT_FSIZE, &limit);
     }
     for (const std::string& entry : launch.env) {
         putenv(const_cast<char*>(entry.c_str()));

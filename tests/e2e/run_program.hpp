@@ -16,6 +16,7 @@ struct Launch {
     std::string working_folder;
     std::string input;
     bool as_nobody = false;  // when run as root: drop to uid/gid 65534, as an ordinary user
+    long file_size_limit = -1;  // bytes a file may grow to, as on a full disk; -1 for no limit
     int timeout_seconds = 120;
 };
 

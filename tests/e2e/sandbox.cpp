@@ -102,21 +102,31 @@ fs::path SandboxTest::make_game(const std::string& install_text, const std::stri
 
 Outcome SandboxTest::run(const std::string& input, const std::vector<std::string>& args,
                          bool as_nobody) {
+    Launch launch = launch_with(input);
+    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
+    launch.as_nobody = as_nobody;
+    return run(launch);
+}
+
+Launch SandboxTest::launch_with(const std::string& input) const {
     Launch launch;
     launch.working_folder = text_of(elsewhere);
     launch.input = input;
-    launch.as_nobody = as_nobody;
+    launch.argv = {under_wine() ? wine::LOADER : text_of(program_file)};
     if (under_wine()) {
-        const fs::path prefix = wine::prefix_for(as_nobody);
-        set_drive_links(prefix, drives);
-        launch.argv = {wine::LOADER, program_text};
-        launch.env = wine::environment(as_nobody);
+        launch.argv.push_back(program_text);
+    }
+    return launch;
+}
+
+Outcome SandboxTest::run(Launch launch) {
+    if (under_wine()) {
+        set_drive_links(wine::prefix_for(launch.as_nobody), drives);
+        launch.env = wine::environment(launch.as_nobody);
     } else {
         set_drive_links(root / "prefix", drives);
-        launch.argv = {text_of(program_file)};
         launch.env = {"WINEPREFIX=" + text_of(root / "prefix")};
     }
-    launch.argv.insert(launch.argv.end(), args.begin(), args.end());
     return run_program(launch);
 }
 

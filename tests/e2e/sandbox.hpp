@@ -38,6 +38,12 @@ class SandboxTest : public TempFolderTest {
     Outcome run(const std::string& input = "", const std::vector<std::string>& args = {},
                 bool as_nobody = false);
 
+    // Runs the program with the launch as the case has set it up.
+    Outcome run(Launch launch);
+
+    // A launch with the program's input, and nothing else set.
+    Launch launch_with(const std::string& input) const;
+
     // The text as the program writes it: with this host's line break.
     std::string lines(const std::string& text) const;
 

@@ -1,0 +1,76 @@
+#!/usr/bin/env bash
+# Kills the program with SIGKILL at random moments while it swaps a large file, again and again.
+# After every kill the game's file must be the whole old file or the whole new one, and the
+# backup a whole file too; a run that follows must succeed and clear what the killed runs left.
+#   kill_test.sh <ouo-patch> [MiB, default 256] [kills, default 30]
+set -euo pipefail
+program=$1 mib=${2:-256} kills=${3:-30}
+
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+mkdir -p "$root/prefix/dosdevices" "$root/d/Tools" "$root/ref"
+ln -s "$root/d" "$root/prefix/dosdevices/d:"
+data="$root/d/Quorlan Games/Tarnwick/live/PatcherData/PatchableFiles/GamePlayData"
+mkdir -p "$data"
+head -c "${mib}M" /dev/urandom >"$root/ref/A"
+head -c "${mib}M" /dev/urandom >"$root/ref/B"
+cp "$program" "$root/d/Tools/ouo-patch"
+cp "$root/ref/A" "$data/LocalizedText_en_us.bin"
+export WINEPREFIX="$root/prefix"
+
+game="$data/LocalizedText_en_us.bin"
+backup="$root/d/Tools/OuO_bkup.bin"
+which_file() { # A, B, or "torn"
+  if cmp -s "$1" "$root/ref/A"; then echo A; elif cmp -s "$1" "$root/ref/B"; then echo B; else echo torn; fi
+}
+other() { [ "$1" = A ] && echo B || echo A; }
+now_ms() { date +%s%3N; }
+
+# The replacement is always the file the game does not hold, so every run really swaps.
+offer_replacement() { ln -f "$root/ref/$(other "$(which_file "$game")")" "$root/d/Tools/LocalizedText_en_us.bin"; }
+
+offer_replacement
+start=$(now_ms)
+"$root/d/Tools/ouo-patch" >/dev/null
+full_run_ms=$(($(now_ms) - start))
+echo "one whole run of a ${mib} MiB swap: ${full_run_ms} ms"
+
+killed_mid_run=0 leftovers=0
+for i in $(seq "$kills"); do
+  before_game=$(which_file "$game")
+  before_backup=$( [ -f "$backup" ] && which_file "$backup" || echo none)
+  offer_replacement
+  # Up to twice a whole run: some runs are killed early, some late, and some finish.
+  delay_ms=$((RANDOM * RANDOM % (2 * full_run_ms + 1)))
+  "$root/d/Tools/ouo-patch" >/dev/null 2>&1 &
+  pid=$!
+  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
+  if kill -0 "$pid" 2>/dev/null; then killed_mid_run=$((killed_mid_run + 1)); fi
+  kill -KILL "$pid" 2>/dev/null || true
+  wait "$pid" 2>/dev/null || true
+
+  after_game=$(which_file "$game")
+  after_backup=$( [ -f "$backup" ] && which_file "$backup" || echo none)
+  if [ "$after_game" = torn ] || [ "$after_backup" = torn ]; then
+    echo "FAILED: kill $i after ${delay_ms} ms left game=$after_game backup=$after_backup"
+    exit 1
+  fi
+  if [ "$after_game" != "$before_game" ] && [ "$after_game" != "$(other "$before_game")" ]; then
+    echo "FAILED: kill $i: the game's file is neither the old nor the new one"; exit 1
+  fi
+  if [ "$after_backup" != "$before_backup" ] && [ "$after_backup" != "$before_game" ]; then
+    echo "FAILED: kill $i: the backup is neither the old backup nor the game's old file"; exit 1
+  fi
+  partial=$(find "$root/d" -name '*.ouo-partial' | wc -l)
+  leftovers=$((leftovers + partial))
+  echo "kill $i after ${delay_ms} ms: game $before_game -> $after_game, backup $before_backup -> $after_backup, ${partial} partial file(s) left"
+done
+
+offer_replacement
+expected=$(other "$(which_file "$game")")
+"$root/d/Tools/ouo-patch" >/dev/null
+[ "$(which_file "$game")" = "$expected" ] || { echo "FAILED: the run after the kills did not swap"; exit 1; }
+left=$(find "$root/d" -name '*.ouo-partial' | wc -l)
+[ "$left" -eq 0 ] || { echo "FAILED: $left partial file(s) left after a whole run"; exit 1; }
+echo "$kills kills, $killed_mid_run while the program ran, $leftovers partial file(s) seen after kills, none after the next whole run"
+echo "1 passed, 0 failed"
