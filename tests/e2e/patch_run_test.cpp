@@ -1,7 +1,13 @@
 // The real program, run to its end with piped standard streams against drives of test folders.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <string>
 
 #include "sandbox.hpp"
+#include "wine.hpp"
 
 namespace {
 
@@ -334,3 +340,35 @@ INSTANTIATE_TEST_SUITE_P(
                       DiskFullCase{"WhileWritingTheGameFile", 1000, 3 << 20,
                                    "GamePlayData\\LocalizedText_en_us.bin"}),
     [](const ::testing::TestParamInfo<DiskFullCase>& info) { return info.param.name; });
+
+TEST_F(PatchRunTest, AGameFileHeldOpenByTheGameIsLeftAsItWas) {
+    const char* helper = std::getenv("OUO_HOLD_FILE");
+    if (!under_wine() || helper == nullptr) {
+        GTEST_SKIP() << "Windows keeps others from a file that a program holds open";
+    }
+    const fs::path game = make_game(GAME, "original");
+    fs::copy_file(helper, program_folder / "hold_file.exe");
+    Launch hold;
+    hold.argv = {wine::LOADER, "D:\\Tools\\hold_file.exe",
+                 GAME + "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData"
+                        "\\LocalizedText_en_us.bin",
+                 "60"};
+    hold.env = link_drives(false);
+    const fs::path said = root / "hold_file.out";
+    const pid_t holder = start_program(hold, text_of(said));
+    for (int i = 0; i < 300 && read_file(said).find("holding") == std::string::npos; ++i) {
+        usleep(100 * 1000);
+    }
+    ASSERT_NE(read_file(said).find("holding"), std::string::npos) << read_file(said);
+
+    const Outcome outcome = run(GAME + "\n");
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(outcome.out, lines(ASK));
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("(32)"), std::string::npos) << "the system's message for a file "
+                                                              "in use: "
+                                                           << outcome.err;
+    EXPECT_EQ(read_file(game), "original");
+    EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()), 1);
+}

@@ -139,3 +139,15 @@ Outcome run_program(const Launch& launch) {
         WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     return outcome;
 }
+
+pid_t start_program(const Launch& launch, const std::string& output_file) {
+    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const pid_t child = fork();
+    if (child == 0) {
+        exec_child(launch, in, out, out);
+    }
+    close(in);
+    close(out);
+    return child;
+}

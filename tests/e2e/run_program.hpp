@@ -1,6 +1,8 @@
 // Starting a program with piped standard streams and collecting what it wrote.
 #pragma once
 
+#include <sys/types.h>
+
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ struct Launch {
 
 // Runs the program to its end (killing it after the time-out) and returns what it did.
 Outcome run_program(const Launch& launch);
+
+// Starts the program and returns at once, with its standard output going to `output_file`.
+pid_t start_program(const Launch& launch, const std::string& output_file);
 
 // The uid and gid that an "as_nobody" launch runs as.
 const int NOBODY = 65534;

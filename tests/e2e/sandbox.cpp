@@ -119,14 +119,17 @@ Launch SandboxTest::launch_with(const std::string& input) const {
     return launch;
 }
 
-Outcome SandboxTest::run(Launch launch) {
+std::vector<std::string> SandboxTest::link_drives(bool as_nobody) {
     if (under_wine()) {
-        set_drive_links(wine::prefix_for(launch.as_nobody), drives);
-        launch.env = wine::environment(launch.as_nobody);
-    } else {
-        set_drive_links(root / "prefix", drives);
-        launch.env = {"WINEPREFIX=" + text_of(root / "prefix")};
+        set_drive_links(wine::prefix_for(as_nobody), drives);
+        return wine::environment(as_nobody);
     }
+    set_drive_links(root / "prefix", drives);
+    return {"WINEPREFIX=" + text_of(root / "prefix")};
+}
+
+Outcome SandboxTest::run(Launch launch) {
+    launch.env = link_drives(launch.as_nobody);
     return run_program(launch);
 }
 

@@ -41,6 +41,9 @@ class SandboxTest : public TempFolderTest {
     // Runs the program with the launch as the case has set it up.
     Outcome run(Launch launch);
 
+    // Points the drive letters at the case's folders, and returns the environment of a run.
+    std::vector<std::string> link_drives(bool as_nobody);
+
     // A launch with the program's input, and nothing else set.
     Launch launch_with(const std::string& input) const;
 
