@@ -18,9 +18,9 @@ const DWORD CHUNK = 1 << 20;
 // killed half-way leaves at most one such file per target, and the next run clears it.
 const wchar_t* const PARTIAL_SUFFIX = L".ouo-partial";
 
-// Prefixes of the paths that GetFinalPathNameByHandleW gives.
-const wchar_t* const LONG_PATH_PREFIX = L"\\\\?\\";
-const wchar_t* const LONG_UNC_PREFIX = L"\\\\?\\UNC\\";
+// Prefixes of paths that Win32 takes literally and at any length.
+const std::wstring LONG_PATH_PREFIX = L"\\\\?\\";
+const std::wstring LONG_UNC_PREFIX = L"\\\\?\\UNC\\";
 
 std::wstring widen(const std::string& text) {
     const std::u16string wide = utf8_to_utf16(text);
@@ -29,6 +29,32 @@ std::wstring widen(const std::string& text) {
 
 std::string narrow(const std::wstring& wide) {
     return utf16_to_utf8(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+}
+
+// The path as Win32 takes it at any length. Without the long-path setting of Windows, a path of
+// MAX_PATH or more works only in the "\\?\" form, which Win32 takes literally: such a path is
+// first made full and normal (doubled separators, "." and "..", trailing blanks and dots), as
+// Win32 would read it in the short form.
+std::wstring long_form(const std::wstring& path) {
+    if (path.size() < MAX_PATH - 12 || path.rfind(LONG_PATH_PREFIX, 0) == 0 ||
+        path.rfind(L"\\\\.\\", 0) == 0) {
+        return path;
+    }
+    std::wstring full(path.size() + MAX_PATH, L'\0');
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
+    if (length == 0 || length >= full.size()) {
+        return path;
+    }
+    full.resize(length);
+    if (full.rfind(L"\\\\", 0) == 0) {
+        return LONG_UNC_PREFIX + full.substr(2);
+    }
+    return full.size() >= 3 && full[1] == L':' ? LONG_PATH_PREFIX + full : path;
+}
+
+std::wstring api_path(const std::string& text) {
+    return long_form(widen(text));
 }
 
 std::string system_message(DWORD error) {
@@ -60,10 +86,10 @@ std::runtime_error failure(const std::string& path, const std::string& reason) {
 // "\\s\x"; anything else (such as Wine's "\\?\unix\...") is no path a user could type.
 bool strip_final_path_prefix(std::wstring& path) {
     if (path.rfind(LONG_UNC_PREFIX, 0) == 0) {
-        path = L"\\\\" + path.substr(wcslen(LONG_UNC_PREFIX));
+        path = L"\\\\" + path.substr(LONG_UNC_PREFIX.size());
         return true;
     }
-    const size_t prefix = wcslen(LONG_PATH_PREFIX);
+    const size_t prefix = LONG_PATH_PREFIX.size();
     if (path.rfind(LONG_PATH_PREFIX, 0) == 0 && path.size() >= prefix + 3 &&
         path[prefix + 1] == L':' && path[prefix + 2] == L'\\') {
         path = path.substr(prefix);
@@ -206,7 +232,7 @@ bool check_existing_target(const std::string& target, const std::wstring& wide_t
     BY_HANDLE_FILE_INFORMATION info{};
     const bool known = GetFileInformationByHandle(handle, &info) != 0;
     const DWORD error = GetLastError();
-    found.real_path = final_path(handle, wide_target);
+    found.real_path = long_form(final_path(handle, wide_target));
     CloseHandle(handle);
     if (!known) {
         throw failure(target, error);
@@ -258,7 +284,7 @@ DWORD fill_and_replace(HANDLE in, HANDLE out, const std::wstring& partial,
 
 void copy_opened_source(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source_info,
                         const std::string& target) {
-    const std::wstring wide_target = widen(target);
+    const std::wstring wide_target = api_path(target);
     ExistingTarget existing{wide_target, 0};
     check_existing_target(target, wide_target, source_info, existing);
 
@@ -355,7 +381,7 @@ void prepare_process() {
 bool path_exists(const std::string& path) {
     // A NUL would end the path early and name a place other than the text.
     return !path.empty() && path.find('\0') == std::string::npos &&
-           GetFileAttributesW(widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+           GetFileAttributesW(api_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string get_program_folder() {
@@ -372,8 +398,8 @@ std::string get_program_folder() {
 }
 
 bool files_hold_same_bytes(const std::string& a, const std::string& b) {
-    const HANDLE file_a = open_for_reading(widen(a));
-    const HANDLE file_b = open_for_reading(widen(b));
+    const HANDLE file_a = open_for_reading(api_path(a));
+    const HANDLE file_b = open_for_reading(api_path(b));
     bool same = false;
     LARGE_INTEGER size_a{};
     LARGE_INTEGER size_b{};
@@ -391,7 +417,7 @@ bool files_hold_same_bytes(const std::string& a, const std::string& b) {
 }
 
 void copy_file_contents(const std::string& source, const std::string& target) {
-    const HANDLE in = open_for_reading(widen(source));
+    const HANDLE in = open_for_reading(api_path(source));
     if (in == INVALID_HANDLE_VALUE) {
         throw failure(source, GetLastError());
     }

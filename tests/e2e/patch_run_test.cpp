@@ -4,8 +4,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <map>
+#include <random>
 #include <string>
 
+#include "line_input.hpp"
 #include "sandbox.hpp"
 #include "wine.hpp"
 
@@ -329,7 +332,8 @@ TEST_P(DiskFullTest, LeavesEveryFileAsItWas) {
     EXPECT_NE(outcome.err.find(GetParam().named_in_report), std::string::npos) << outcome.err;
     EXPECT_TRUE(read_file(game) == game_bytes) << "the game's file changed";
     EXPECT_TRUE(read_file(program_folder / "OuO_bkup.bin") == game_bytes) << "the backup changed";
-    EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()),
+              1);
     EXPECT_EQ(std::distance(fs::directory_iterator(program_folder), fs::directory_iterator()), 3)
         << "the program folder holds the program, the replacement and the backup only";
 }
@@ -350,8 +354,9 @@ TEST_F(PatchRunTest, AGameFileHeldOpenByTheGameIsLeftAsItWas) {
     fs::copy_file(helper, program_folder / "hold_file.exe");
     Launch hold;
     hold.argv = {wine::LOADER, "D:\\Tools\\hold_file.exe",
-                 GAME + "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData"
-                        "\\LocalizedText_en_us.bin",
+                 GAME +
+                     "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData"
+                     "\\LocalizedText_en_us.bin",
                  "60"};
     hold.env = link_drives(false);
     const fs::path said = root / "hold_file.out";
@@ -370,5 +375,63 @@ TEST_F(PatchRunTest, AGameFileHeldOpenByTheGameIsLeftAsItWas) {
                                                               "in use: "
                                                            << outcome.err;
     EXPECT_EQ(read_file(game), "original");
-    EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()),
+              1);
+}
+
+// --- bad input ------------------------------------------------------------------------------
+
+// Every file below the case's folder, with its contents.
+std::map<fs::path, std::string> snapshot(const fs::path& root) {
+    std::map<fs::path, std::string> files;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+        if (!entry.is_directory()) {
+            files[entry.path()] = entry.is_regular_file() ? read_file(entry.path()) : "";
+        }
+    }
+    return files;
+}
+
+TEST_F(PatchRunTest, RandomLinesNeverEndInSuccessOrANewFile) {
+    std::mt19937 random(20261215);
+    const std::string alphabet = std::string("\\/:.\" \r\t\x01\xff\xe9\x81\x8a CDcd~*?<>|") +
+                                 "QuorlanGames遊戲🎮" + std::string(1, '\0');
+    std::string input;
+    for (int line = 0; line < 300; ++line) {
+        const size_t length = random() % 80;
+        for (size_t i = 0; i < length; ++i) {
+            input += alphabet[random() % alphabet.size()];
+        }
+        input += line % 7 == 0 ? "\r\n" : "\n";
+    }
+    const std::map<fs::path, std::string> before = snapshot(root);
+    const Outcome outcome = run(input);
+    EXPECT_EQ(outcome.status, 1) << outcome.err;
+    EXPECT_EQ(outcome.out.find("完成嘍OuO"), std::string::npos);
+    EXPECT_EQ(outcome.err.find("killed"), std::string::npos);
+    EXPECT_TRUE(snapshot(root) == before) << "the run changed or created a file";
+    size_t refusals = 0;
+    for (size_t at = outcome.out.find("不行不行再來"); at != std::string::npos;
+         at = outcome.out.find("不行不行再來", at + 1)) {
+        ++refusals;
+    }
+    EXPECT_GT(refusals, 10u) << outcome.out.substr(outcome.out.size() - 300);
+}
+
+TEST_F(PatchRunTest, APathLongerThan260CharactersWorksThroughThePromptAndTheSwap) {
+    std::string install = "D:";
+    for (int level = 0; level < 4; ++level) {
+        install += "\\";
+        for (int i = 0; i < 8; ++i) {
+            install += "長路徑資料夾🎮";
+        }
+    }
+    install += "\\Quorlan Games";
+    ASSERT_GT(utf8_to_utf16(install + "\\Tarnwick").size(), 260u);
+    const fs::path game = make_game(install, "original");
+    const Outcome outcome = run(install + "\n");
+    EXPECT_EQ(outcome.out, lines(ASK + DONE));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read_file(game), "new text");
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
 }

@@ -17,7 +17,7 @@ struct Launch {
     std::vector<std::string> env;  // "NAME=value", added to this process's environment
     std::string working_folder;
     std::string input;
-    bool as_nobody = false;  // when run as root: drop to uid/gid 65534, as an ordinary user
+    bool as_nobody = false;     // when run as root: drop to uid/gid 65534, as an ordinary user
     long file_size_limit = -1;  // bytes a file may grow to, as on a full disk; -1 for no limit
     int timeout_seconds = 120;
 };
