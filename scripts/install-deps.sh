@@ -7,7 +7,7 @@ set -euo pipefail
 
 packages=(cmake make g++ googletest clang-format)
 if [ "${1:-all}" = all ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 tmux util-linux clang libclang-rt-14-dev)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 tmux util-linux clang libclang-rt-14-dev time bc)
 fi
 
 missing=()

@@ -4,7 +4,8 @@
 #   the Linux program: unit, end-to-end and console tests, and the same end-to-end and console
 #   cases against the .exe under Wine;
 #   the Linux program again with address and undefined-behaviour sanitizers;
-#   a libFuzzer run over the reading of typed input; and a formatting check.
+#   a libFuzzer run over the reading of typed input; the benchmark in a small size;
+#   and a formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
@@ -39,6 +40,9 @@ echo "== Fuzzing typed input"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
+
+echo "== Benchmark, small, to keep it working (bench/run.sh without arguments measures in full)"
+bench/run.sh 8 3 32
 
 echo "== Formatting"
 git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror

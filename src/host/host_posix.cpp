@@ -231,8 +231,19 @@ bool check_existing_target(const std::string& target, const std::string& real_ta
 
 // Writes the source's bytes into the new file `partial` and puts it in the target's place.
 // Returns 0 or the errno of the step that failed; `partial` is then still there.
-int fill_and_replace(int in, int out, const std::string& partial, const std::string& real_target) {
-    int error_number = copy_in_kernel(in, out);
+int fill_and_replace(int in, off_t size, int out, const std::string& partial,
+                     const std::string& real_target) {
+    // Claiming the space first fails at once on a full disk, and lets the file system lay the
+    // copy out in one piece. The size still grows only with what is written, so a source that
+    // shrinks meanwhile leaves no zeros at the end. A file system that cannot do it goes on without.
+    int error_number = 0;
+    if (size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS) {
+        error_number = errno;
+    }
+    if (error_number == 0) {
+        error_number = copy_in_kernel(in, out);
+    }
     if (error_number == 0 && fsync(out) != 0) {
         error_number = errno;
     }
@@ -261,7 +272,7 @@ void copy_opened_source(int in, const struct stat& source_stat, const std::strin
     if (target_exists) {
         keep_target_metadata(out, target_stat);
     }
-    const int error_number = fill_and_replace(in, out, partial, real_target);
+    const int error_number = fill_and_replace(in, source_stat.st_size, out, partial, real_target);
     if (error_number != 0) {
         unlink(partial.c_str());
         throw failure(target, error_number);

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# What a swap costs, side by side with `cp` doing the same two copies with the same flush to disk
+# (`cp` then `sync FILE`, twice), in paired runs whose order alternates. Prints the median time of
+# each side, the median of the per-pair ratios, the peak resident memory of the program for a tiny
+# and a large file, and the Windows .exe under Wine on the large swap.
+#   bench/run.sh [MiB, default 256] [pairs, default 15] [MiB for the memory check, default 1024]
+# Builds what it runs (build/native, and build/windows when Wine and MinGW-w64 are there).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+mib=${1:-256} pairs=${2:-15} big_mib=${3:-1024}
+
+scripts/install-deps.sh all >/dev/null
+command -v /usr/bin/time >/dev/null || { echo "bench needs /usr/bin/time (Debian package time)"; exit 1; }
+cmake --preset native >/dev/null && cmake --build --preset native --target ouo-patch -j "$(nproc)" >/dev/null
+cmake --preset windows >/dev/null && cmake --build --preset windows --target ouo-patch -j "$(nproc)" >/dev/null
+
+root=$(mktemp -d)
+export WINEPREFIX="$root/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$root"' EXIT
+
+tools="$root/d/Tools"
+data="$root/d/Quorlan Games/Tarnwick/live/PatcherData/PatchableFiles/GamePlayData"
+game="$data/LocalizedText_en_us.bin"
+mkdir -p "$tools" "$data" "$root/ref" "$root/prefix/dosdevices"
+ln -s "$root/d" "$root/prefix/dosdevices/d:"
+cp build/native/ouo-patch build/windows/ouo-patch.exe "$tools/"
+
+now_ns() { date +%s%N; }
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+# Fresh files of the given size: the game holds A, the replacement is B; no backup yet. Everything
+# reaches the disk before the clock starts.
+make_files() {
+  head -c "$1" /dev/urandom >"$root/ref/A"
+  head -c "$1" /dev/urandom >"$tools/LocalizedText_en_us.bin"
+}
+reset() {
+  cp "$root/ref/A" "$game"
+  rm -f "$tools/OuO_bkup.bin"
+  sync
+}
+
+run_tool() { WINEPREFIX="$root/prefix" "$tools/ouo-patch" >/dev/null; }
+run_exe() { /usr/lib/wine/wine64 'D:\Tools\ouo-patch.exe' >/dev/null; }
+run_cp() {
+  cp "$game" "$tools/OuO_bkup.bin" && sync "$tools/OuO_bkup.bin"
+  cp "$tools/LocalizedText_en_us.bin" "$game" && sync "$game"
+}
+timed_ms() { reset; local s; s=$(now_ns); "$@"; echo "scale=3; ($(now_ns) - $s) / 1000000" | bc; }
+
+# Prints: median ms of the program, median ms of cp, median of the per-pair ratios.
+paired() {
+  local program=$1 t c out=""
+  for i in $(seq "$pairs"); do
+    if [ $((i % 2)) -eq 1 ]; then t=$(timed_ms "$program"); c=$(timed_ms run_cp)
+    else c=$(timed_ms run_cp); t=$(timed_ms "$program"); fi
+    out+="$t $c $(echo "scale=4; $t / $c" | bc)"$'\n'
+  done
+  printf '%s %s %s\n' "$(cut -d' ' -f1 <<<"${out%$'\n'}" | median)" \
+    "$(cut -d' ' -f2 <<<"${out%$'\n'}" | median)" "$(cut -d' ' -f3 <<<"${out%$'\n'}" | median)"
+}
+
+report() { # label, target ratio, "program cp ratio"
+  read -r t c r <<<"$3"
+  local verdict="met"
+  [ "$(echo "$r <= $2" | bc)" -eq 1 ] || verdict="NOT met"
+  printf '%-34s program %9.1f ms   cp pair %9.1f ms   ratio %.3f (target <= %s: %s)\n' \
+    "$1" "$t" "$c" "$r" "$2" "$verdict"
+}
+
+peak_rss_kib() { reset; WINEPREFIX="$root/prefix" /usr/bin/time -f %M "$tools/ouo-patch" 2>&1 >/dev/null | tail -n 1; }
+
+echo "ouo-patch benchmark: $pairs paired runs, medians; $(nproc) cores, $(df -hT "$root" | awk 'NR==2 {print $2}') file system"
+
+make_files $((mib * 1024 * 1024))
+report "native, ${mib} MiB swap" 1.10 "$(paired run_tool)"
+
+/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
+/usr/lib/wine/wineserver -w
+/usr/lib/wine/wineserver -p >/dev/null 2>&1
+/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+rm -f "$WINEPREFIX/dosdevices/z:"
+ln -s "$root/d" "$WINEPREFIX/dosdevices/d:"
+report ".exe under Wine, ${mib} MiB swap" "(none)" "$(paired run_exe)" | sed 's/ (target <= (none): [A-Za-z ]*)//'
+
+make_files 4096
+report "native, 4 KiB swap" 1.3 "$(paired run_tool)"
+
+small_rss=$(peak_rss_kib)
+make_files $((big_mib * 1024 * 1024))
+big_rss=$(peak_rss_kib)
+rm -f "$root/ref/A" "$tools/LocalizedText_en_us.bin"
+printf 'peak resident memory                4 KiB swap %6d KiB   %d MiB swap %6d KiB (target <= 8192 KiB: %s)\n' \
+  "$small_rss" "$big_mib" "$big_rss" "$([ "$small_rss" -le 8192 ] && [ "$big_rss" -le 8192 ] && echo met || echo "NOT met")"
