@@ -235,7 +235,8 @@ int fill_and_replace(int in, off_t size, int out, const std::string& partial,
                      const std::string& real_target) {
     // Claiming the space first fails at once on a full disk, and lets the file system lay the
     // copy out in one piece. The size still grows only with what is written, so a source that
-    // shrinks meanwhile leaves no zeros at the end. A file system that cannot do it goes on without.
+    // shrinks meanwhile leaves no zeros at the end. A file system that cannot do it goes on
+    // without.
     int error_number = 0;
     if (size > 0 && fallocate(out, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
         errno != ENOSYS) {
