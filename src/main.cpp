@@ -2,6 +2,7 @@
 // the game below "Quorlan Games", after saving the game's own file as OuO_bkup.bin beside the
 // program.
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "host/host.hpp"

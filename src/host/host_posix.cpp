@@ -3,7 +3,6 @@
 // link $WINEPREFIX/dosdevices/x: ($HOME/.wine when WINEPREFIX is unset). In path text a leading
 // "X:" maps to that folder and every backslash is a separator; any other text is a POSIX path.
 #include <fcntl.h>
-#include <limits.h>
 #include <pwd.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
@@ -13,6 +12,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -54,9 +54,9 @@ std::string wine_prefix() {
 }
 
 bool starts_with_drive_prefix(const std::string& path) {
+    const char letter = path.empty() ? '\0' : path[0];
     return path.size() >= 2 && path[1] == ':' &&
-           std::isalpha(static_cast<unsigned char>(path[0])) != 0 &&
-           static_cast<unsigned char>(path[0]) < 0x80;
+           ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
 }
 
 // The POSIX path that the path text names.
@@ -90,14 +90,15 @@ std::string name_of(const std::string& native) {
     return slash == std::string::npos ? native : native.substr(slash + 1);
 }
 
-// The file a target path finally names, with links followed; the path itself when nothing is
-// there yet.
-std::string resolve_target(const std::string& native) {
-    char resolved[PATH_MAX];
-    if (realpath(native.c_str(), resolved) != nullptr) {
-        return resolved;
+// The absolute path with every link followed; nothing when the path names nothing.
+std::optional<std::string> resolved_path(const std::string& native) {
+    char* resolved = realpath(native.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
     }
-    return native;
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
 }
 
 void write_all(int fd, const std::string& bytes, const char* stream_name) {
@@ -258,7 +259,8 @@ int fill_and_replace(int in, off_t size, int out, const std::string& partial,
 }
 
 void copy_opened_source(int in, const struct stat& source_stat, const std::string& target) {
-    const std::string real_target = resolve_target(native_path(target));
+    const std::string native_target = native_path(target);
+    const std::string real_target = resolved_path(native_target).value_or(native_target);
     struct stat target_stat {};
     const bool target_exists = check_existing_target(target, real_target, source_stat, target_stat);
 
@@ -297,11 +299,11 @@ bool path_exists(const std::string& path) {
 }
 
 std::string get_program_folder() {
-    char resolved[PATH_MAX];
-    if (realpath("/proc/self/exe", resolved) == nullptr) {
+    const std::optional<std::string> program = resolved_path("/proc/self/exe");
+    if (!program) {
         throw failure("/proc/self/exe", errno);
     }
-    return folder_of(resolved);
+    return folder_of(*program);
 }
 
 bool files_hold_same_bytes(const std::string& a, const std::string& b) {

@@ -299,8 +299,6 @@ TEST_F(PatchRunTest, ATrailingBlankIsPartOfTheTypedPath) {
     EXPECT_EQ(outcome.out, lines(ASK + REFUSE + ASK));
 }
 
-}  // namespace
-
 // --- faults of the machine ------------------------------------------------------------------
 
 struct DiskFullCase {
@@ -435,3 +433,5 @@ TEST_F(PatchRunTest, APathLongerThan260CharactersWorksThroughThePromptAndTheSwap
     EXPECT_EQ(read_file(game), "new text");
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
 }
+
+}  // namespace
