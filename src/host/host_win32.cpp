@@ -209,6 +209,11 @@ DWORD copy_bytes(HANDLE in, HANDLE out) {
     }
 }
 
+// The attributes of a target that its new contents keep: those a program may set.
+const DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
+                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
+                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
+
 // What the copy needs to know of an existing target.
 struct ExistingTarget {
     std::wstring real_path;
@@ -216,8 +221,8 @@ struct ExistingTarget {
 };
 
 // Checks that the target is one an overwriting copy could write, and finds the file it finally
-// names. Returns false when there is no target yet.
-bool check_existing_target(const std::string& target, const std::wstring& wide_target,
+// names. Leaves `found` as it is when there is no target yet.
+void check_existing_target(const std::string& target, const std::wstring& wide_target,
                            const BY_HANDLE_FILE_INFORMATION& source_info, ExistingTarget& found) {
     const HANDLE handle =
         CreateFileW(wide_target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -225,7 +230,7 @@ bool check_existing_target(const std::string& target, const std::wstring& wide_t
     if (handle == INVALID_HANDLE_VALUE) {
         const DWORD error = GetLastError();
         if (error == ERROR_FILE_NOT_FOUND) {
-            return false;
+            return;
         }
         throw failure(target, error);
     }
@@ -257,8 +262,7 @@ bool check_existing_target(const std::string& target, const std::wstring& wide_t
         throw failure(target, GetLastError());
     }
     CloseHandle(probe);
-    found.attributes = info.dwFileAttributes;
-    return true;
+    found.attributes = info.dwFileAttributes & KEPT_ATTRIBUTES;
 }
 
 // Writes the source's bytes into the new file `partial` and puts it in the target's place.
