@@ -38,14 +38,15 @@ void set_drive_links(const fs::path& prefix, const std::map<char, fs::path>& dri
 void SandboxTest::SetUp() {
     TempFolderTest::SetUp();
     runner = required_env("OUO_RUNNER");
-    elsewhere = root / "elsewhere";
-    fs::create_directories(elsewhere);
-    // A decoy in the working folder: the program must use the one beside itself.
-    write_file(elsewhere / "LocalizedText_en_us.bin", "decoy in the working folder");
     if (!under_wine()) {
         fs::create_directories(root / "prefix" / "dosdevices");
         fs::create_directory_symlink(drive('c'), root / "prefix" / "dosdevices" / "c:");
     }
+    // The working folder lies on a drive of its own, so that Wine can start the program in it.
+    elsewhere = drive('w') / "elsewhere";
+    fs::create_directories(elsewhere);
+    // A decoy in the working folder: the program must use the one beside itself.
+    write_file(elsewhere / "LocalizedText_en_us.bin", "decoy in the working folder");
     place_program("D:\\Tools", "new text");
 }
 
