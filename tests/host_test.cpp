@@ -18,6 +18,8 @@ TEST_F(HostTest, PathExistsForFilesAndFoldersOnly) {
     EXPECT_FALSE(host::path_exists(text_of(root / "nothing")));
     EXPECT_FALSE(host::path_exists(text_of(root / "file" / "below a file")));
     EXPECT_FALSE(host::path_exists(""));
+    EXPECT_FALSE(host::path_exists(text_of(root / "file") + std::string(1, '\0') + "junk"))
+        << "a NUL must not cut the path short";
 }
 
 TEST_F(HostTest, PathExistsTakesNonAsciiNames) {
