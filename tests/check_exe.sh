@@ -11,8 +11,10 @@ headers=$(x86_64-w64-mingw32-objdump -p "$exe")
 imports=$(grep 'DLL Name' <<<"$headers" | awk '{print $3}' | sort -u)
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
 check "x86-64 program" "grep -q 'file format pei-x86-64' <<<\"\$headers\""
-check "imports only KERNEL32.dll and msvcrt.dll" \
-  "[ -z \"\$(grep -viE '^(kernel32|msvcrt)\.dll$' <<<\"\$imports\")\" ]"
+# Exactly the system DLLs the program calls: files and console (KERNEL32), the elevation of the
+# process (ADVAPI32), the C runtime (msvcrt).
+check "imports exactly ADVAPI32.dll, KERNEL32.dll and msvcrt.dll" \
+  "[ \"\$(tr '[:upper:]' '[:lower:]' <<<\"\$imports\" | sort | tr '\n' ' ')\" = 'advapi32.dll kernel32.dll msvcrt.dll ' ]"
 
 resources=$(mktemp)
 trap 'rm -f "$resources"' EXIT

@@ -45,8 +45,10 @@ TEST_F(HostTest, ComparesFileContents) {
         EXPECT_EQ(host::files_hold_same_bytes(text_of(root / "a"), text_of(root / "b")), c.same)
             << c.a << " / " << c.b;
     }
-    EXPECT_FALSE(host::files_hold_same_bytes(text_of(root / "a"), text_of(root / "missing")));
-    EXPECT_FALSE(host::files_hold_same_bytes(text_of(root / "missing"), text_of(root / "a")));
+    EXPECT_THROW(host::files_hold_same_bytes(text_of(root / "a"), text_of(root / "missing")),
+                 std::runtime_error);
+    EXPECT_THROW(host::files_hold_same_bytes(text_of(root / "missing"), text_of(root / "a")),
+                 std::runtime_error);
 }
 
 TEST_F(HostTest, ComparesLargeFilesPastTheFirstChunk) {

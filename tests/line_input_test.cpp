@@ -1,5 +1,6 @@
 // Splitting typed input into lines, and the UTF-16 / UTF-8 conversions of the console.
-#include "line_input.hpp"
+#include "host/line_input.hpp"
+#include "host/utf16.hpp"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 // Every path here is path text: UTF-8, in Windows form (a drive prefix such as "C:", backslash
 // separators), built by plain appending. Each host maps it onto its own file system. Failures of
 // these operations are thrown as std::runtime_error whose message names the path and the host's
-// reason; nothing here catches them, so they reach the top of the run.
+// reason, and may add a second line that tells the user what to do about it; nothing here catches
+// them, so they reach the top of the run.
 #pragma once
 
 #include <string>
@@ -23,15 +24,20 @@ bool path_exists(const std::string& path);
 // trailing separator unless it is a drive or file-system root.
 std::string get_program_folder();
 
-// True when both files can be read and hold exactly the same bytes. Compares sizes first and stops
-// at the first difference. False on any error.
+// True when both are plain files holding exactly the same bytes. Compares sizes first and stops at
+// the first difference. Throws when either cannot be opened or read: an answer the run could act
+// on must be a real one.
 bool files_hold_same_bytes(const std::string& a, const std::string& b);
 
 // Makes `target` a byte-for-byte copy of `source`, or throws and leaves `target` exactly as it was.
 // Refuses what an overwriting copy would refuse: a missing or unreadable source, a target that is
-// a folder or that this process may not write, and a source and target that are one file. A link
-// at either end is followed. The target keeps its own permissions; nothing of the source's
-// metadata is copied. The new contents reach the disk before they replace the old, in one step.
+// a folder, read-only or held open, a folder this process may not write, and a source and target
+// that are one file. A link at either end is followed. The new contents reach the disk before they
+// replace the old, in one step, and the folder's record of that step reaches it before this
+// returns. Nothing of the source's metadata is copied; of the replaced file's, on Linux its
+// permission bits, and its owner when the process may give files away; on Windows its hidden,
+// system, archive, temporary and not-indexed attributes, while its permissions become those the
+// folder gives a new file.
 void copy_file_contents(const std::string& source, const std::string& target);
 
 // Writes the text and one line break to standard output, and flushes it.
@@ -40,8 +46,10 @@ void write_line(const std::string& text);
 // Writes the text and one line break to standard error.
 void write_error_line(const std::string& text);
 
-// Reads one line from standard input, without its line end ("\n" or "\r\n"). Throws when input
-// has ended before a line break or any text.
+// Reads one line from standard input, without its line end ("\n" or "\r\n"). A UTF-8 byte-order
+// mark at the very start of input is no part of it, and a line that is no valid UTF-8 is read in
+// the machine's own code page (Windows: the console's, or the system's without a console). Throws
+// when input has ended before a line break or any text.
 std::string read_line();
 
 }  // namespace host

@@ -7,54 +7,48 @@
 #include <vector>
 
 #include "host/host.hpp"
-#include "line_input.hpp"
+#include "host/machine.hpp"
+#include "host/utf16.hpp"
+#include "host/win32_helpers.hpp"
+
+namespace host {
 
 namespace {
 
-// Chunk for copying and comparing files; the run's memory stays flat for files of any size.
-const DWORD CHUNK = 1 << 20;
+// Chunk for copying files; the run's memory stays flat for files of any size.
+const DWORD COPY_CHUNK = 1 << 20;
 
-// Appended to a target's name for the copy in progress. A fixed name, so that a run that was
-// killed half-way leaves at most one such file per target, and the next run clears it.
 const wchar_t* const PARTIAL_SUFFIX = L".ouo-partial";
 
-// Prefixes of paths that Win32 takes literally and at any length.
-const std::wstring LONG_PATH_PREFIX = L"\\\\?\\";
-const std::wstring LONG_UNC_PREFIX = L"\\\\?\\UNC\\";
+const char* const RUN_AS_ADMINISTRATOR_ADVICE =
+    "這個資料夾要有系統管理員權限才能寫入：請在 ouo-patch.exe "
+    "上按右鍵，選擇「以系統管理員身分執行」。";
+const char* const READ_ONLY_FILE_ADVICE =
+    "這個檔案是唯讀的：請在檔案上按右鍵，選「內容」，取消勾選「唯讀」後再執行一次。";
+const char* const FILE_IN_USE_ADVICE =
+    "遊戲或它的啟動器正開著這個檔案：請先把它們完全關閉，再執行一次。";
+const char* const SECURITY_PROGRAM_ADVICE =
+    "資料夾在，卻不能在裡面建立新檔案：防毒或安全性程式（例如 Windows "
+    "安全性的「受控制的資料夾存取」）可能擋住了寫入，請允許 ouo-patch.exe 後再執行一次。";
 
-std::wstring widen(const std::string& text) {
-    const std::u16string wide = utf8_to_utf16(text);
-    return std::wstring(wide.begin(), wide.end());
+machine::Error last_error() {
+    return GetLastError();
 }
 
-std::string narrow(const std::wstring& wide) {
-    return utf16_to_utf8(reinterpret_cast<const char16_t*>(wide.data()), wide.size());
+HANDLE handle_of(const machine::File& file) {
+    return reinterpret_cast<HANDLE>(file.get());
 }
 
-// The path as Win32 takes it at any length. Without the long-path setting of Windows, a path of
-// MAX_PATH or more works only in the "\\?\" form, which Win32 takes literally: such a path is
-// first made full and normal (doubled separators, "." and "..", trailing blanks and dots), as
-// Win32 would read it in the short form.
-std::wstring long_form(const std::wstring& path) {
-    if (path.size() < MAX_PATH - 12 || path.rfind(LONG_PATH_PREFIX, 0) == 0 ||
-        path.rfind(L"\\\\.\\", 0) == 0) {
-        return path;
-    }
-    std::wstring full(path.size() + MAX_PATH, L'\0');
-    const DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-    if (length == 0 || length >= full.size()) {
-        return path;
-    }
-    full.resize(length);
-    if (full.rfind(L"\\\\", 0) == 0) {
-        return LONG_UNC_PREFIX + full.substr(2);
-    }
-    return full.size() >= 3 && full[1] == L':' ? LONG_PATH_PREFIX + full : path;
+machine::File file_of(HANDLE handle) {
+    return machine::File(reinterpret_cast<std::intptr_t>(handle));
 }
 
-std::wstring api_path(const std::string& text) {
-    return long_form(widen(text));
+machine::Error opened(HANDLE handle, machine::File& file) {
+    if (handle == INVALID_HANDLE_VALUE) {
+        return last_error();
+    }
+    file = file_of(handle);
+    return 0;
 }
 
 std::string system_message(DWORD error) {
@@ -72,30 +66,6 @@ std::string system_message(DWORD error) {
         return "Windows error " + std::to_string(error);
     }
     return narrow(message) + " (" + std::to_string(error) + ")";
-}
-
-std::runtime_error failure(const std::string& path, DWORD error) {
-    return std::runtime_error(path + ": " + system_message(error));
-}
-
-std::runtime_error failure(const std::string& path, const std::string& reason) {
-    return std::runtime_error(path + ": " + reason);
-}
-
-// The usable Windows path behind a final path name: "\\?\C:\x" is "C:\x", "\\?\UNC\s\x" is
-// "\\s\x"; anything else (such as Wine's "\\?\unix\...") is no path a user could type.
-bool strip_final_path_prefix(std::wstring& path) {
-    if (path.rfind(LONG_UNC_PREFIX, 0) == 0) {
-        path = L"\\\\" + path.substr(LONG_UNC_PREFIX.size());
-        return true;
-    }
-    const size_t prefix = LONG_PATH_PREFIX.size();
-    if (path.rfind(LONG_PATH_PREFIX, 0) == 0 && path.size() >= prefix + 3 &&
-        path[prefix + 1] == L':' && path[prefix + 2] == L'\\') {
-        path = path.substr(prefix);
-        return true;
-    }
-    return false;
 }
 
 // The path that the open handle finally names, links resolved; `fallback` when none usable.
@@ -123,7 +93,7 @@ std::wstring module_file() {
         const DWORD length =
             GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
-            throw failure("GetModuleFileNameW", GetLastError());
+            throw std::runtime_error("GetModuleFileNameW: " + system_message(GetLastError()));
         }
         if (length < path.size()) {
             path.resize(length);
@@ -133,179 +103,15 @@ std::wstring module_file() {
     }
 }
 
-// The folder part of a path, keeping the backslash of a drive root ("D:\").
-std::wstring folder_part(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    if (slash == std::wstring::npos) {
-        return L".";
-    }
-    if (slash == 2 && path[1] == L':') {
-        return path.substr(0, 3);
-    }
-    return path.substr(0, slash);
-}
-
-std::wstring name_part(const std::wstring& path) {
-    const size_t slash = path.find_last_of(L"\\/");
-    return slash == std::wstring::npos ? path : path.substr(slash + 1);
-}
-
-HANDLE open_for_reading(const std::wstring& path) {
-    return CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
-                       OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-}
-
-// Reads up to `size` bytes, fewer only at the end of the file. False on error.
-bool read_fully(HANDLE file, char* buffer, DWORD size, DWORD& got) {
-    got = 0;
-    while (got < size) {
-        DWORD n = 0;
-        if (!ReadFile(file, buffer + got, size - got, &n, nullptr)) {
-            return false;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += n;
-    }
-    return true;
-}
-
-bool same_contents(HANDLE a, HANDLE b) {
-    std::vector<char> chunk_a(CHUNK);
-    std::vector<char> chunk_b(CHUNK);
-    while (true) {
-        DWORD got_a = 0;
-        DWORD got_b = 0;
-        if (!read_fully(a, chunk_a.data(), CHUNK, got_a) ||
-            !read_fully(b, chunk_b.data(), CHUNK, got_b) || got_a != got_b) {
-            return false;
-        }
-        if (got_a == 0) {
-            return true;
-        }
-        if (memcmp(chunk_a.data(), chunk_b.data(), got_a) != 0) {
-            return false;
-        }
-    }
-}
-
-// Copies the rest of `in` to `out`. Returns 0 or the error of the step that failed.
-DWORD copy_bytes(HANDLE in, HANDLE out) {
-    std::vector<char> chunk(CHUNK);
-    while (true) {
-        DWORD got = 0;
-        if (!read_fully(in, chunk.data(), CHUNK, got)) {
-            return GetLastError();
-        }
-        if (got == 0) {
-            return 0;
-        }
-        DWORD written = 0;
-        if (!WriteFile(out, chunk.data(), got, &written, nullptr) || written != got) {
-            const DWORD error = GetLastError();
-            return error != 0 ? error : ERROR_WRITE_FAULT;
-        }
-    }
-}
-
-// The attributes of a target that its new contents keep: those a program may set.
-const DWORD KEPT_ATTRIBUTES = FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN |
-                              FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE |
-                              FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_TEMPORARY;
-
-// What the copy needs to know of an existing target.
-struct ExistingTarget {
-    std::wstring real_path;
-    DWORD attributes = 0;
-};
-
-// Checks that the target is one an overwriting copy could write, and finds the file it finally
-// names. Leaves `found` as it is when there is no target yet.
-void check_existing_target(const std::string& target, const std::wstring& wide_target,
-                           const BY_HANDLE_FILE_INFORMATION& source_info, ExistingTarget& found) {
-    const HANDLE handle =
-        CreateFileW(wide_target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (handle == INVALID_HANDLE_VALUE) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_FILE_NOT_FOUND) {
-            return;
-        }
-        throw failure(target, error);
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool known = GetFileInformationByHandle(handle, &info) != 0;
-    const DWORD error = GetLastError();
-    found.real_path = long_form(final_path(handle, wide_target));
-    CloseHandle(handle);
-    if (!known) {
-        throw failure(target, error);
-    }
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-        throw failure(target, "這是資料夾，不是檔案");
-    }
-    if (info.dwVolumeSerialNumber == source_info.dwVolumeSerialNumber &&
-        info.nFileIndexHigh == source_info.nFileIndexHigh &&
-        info.nFileIndexLow == source_info.nFileIndexLow) {
-        throw failure(target, "來源與目標是同一個檔案");
-    }
-    // Windows refuses to overwrite a read-only file; Wine, run by root, would not.
-    if ((info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0) {
-        throw failure(target, ERROR_ACCESS_DENIED);
-    }
-    // Fails as the overwrite would: access refused, or the game holds the file open.
-    const HANDLE probe =
-        CreateFileW(found.real_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
-    if (probe == INVALID_HANDLE_VALUE) {
-        throw failure(target, GetLastError());
-    }
-    CloseHandle(probe);
-    found.attributes = info.dwFileAttributes & KEPT_ATTRIBUTES;
-}
-
-// Writes the source's bytes into the new file `partial` and puts it in the target's place.
-// Returns 0 or the error of the step that failed; `partial` is then still there.
-DWORD fill_and_replace(HANDLE in, HANDLE out, const std::wstring& partial,
-                       const std::wstring& real_target, DWORD attributes) {
-    DWORD error = copy_bytes(in, out);
-    if (error == 0 && !FlushFileBuffers(out)) {
-        error = GetLastError();
-    }
-    if (!CloseHandle(out) && error == 0) {
-        error = GetLastError();
-    }
-    if (error == 0 && attributes != 0 && !SetFileAttributesW(partial.c_str(), attributes)) {
-        error = GetLastError();
-    }
-    if (error == 0 && !MoveFileExW(partial.c_str(), real_target.c_str(),
-                                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-        error = GetLastError();
-    }
-    return error;
-}
-
-void copy_opened_source(HANDLE in, const BY_HANDLE_FILE_INFORMATION& source_info,
-                        const std::string& target) {
-    const std::wstring wide_target = api_path(target);
-    ExistingTarget existing{wide_target, 0};
-    check_existing_target(target, wide_target, source_info, existing);
-
-    const std::wstring& real_target = existing.real_path;
-    const std::wstring partial =
-        folder_part(real_target) + L"\\." + name_part(real_target) + PARTIAL_SUFFIX;
-    DeleteFileW(partial.c_str());  // what a killed run left behind
-    const HANDLE out = CreateFileW(partial.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                                   FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (out == INVALID_HANDLE_VALUE) {
-        throw failure(target, GetLastError());
-    }
-    const DWORD error = fill_and_replace(in, out, partial, real_target, existing.attributes);
-    if (error != 0) {
-        DeleteFileW(partial.c_str());
-        throw failure(target, error);
-    }
+machine::FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& found) {
+    machine::FileInfo info;
+    info.volume = found.dwVolumeSerialNumber;
+    info.index = (std::uint64_t{found.nFileIndexHigh} << 32) | found.nFileIndexLow;
+    info.size = (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+    info.is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    info.is_regular = !info.is_folder;
+    info.read_only = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
+    return info;
 }
 
 bool is_console(HANDLE handle) {
@@ -367,7 +173,7 @@ bool read_bytes(HANDLE input, std::string& pending) {
         if (error == ERROR_BROKEN_PIPE) {
             return false;  // the writing end has closed: the end of input
         }
-        throw failure("stdin", error);
+        throw std::runtime_error("stdin: " + system_message(error));
     }
     pending.append(chunk, got);
     return got > 0;
@@ -375,7 +181,197 @@ bool read_bytes(HANDLE input, std::string& pending) {
 
 }  // namespace
 
-namespace host {
+namespace machine {
+
+const Error ACCESS_DENIED = ERROR_ACCESS_DENIED;
+
+Error close_handle(std::intptr_t handle) {
+    return CloseHandle(reinterpret_cast<HANDLE>(handle)) ? 0 : last_error();
+}
+
+NativePath native_path(const std::string& path_text) {
+    return long_form(widen(path_text));
+}
+
+Error open_for_reading(const NativePath& path, File& file) {
+    return opened(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+                  file);
+}
+
+Error get_info(const File& file, FileInfo& info) {
+    BY_HANDLE_FILE_INFORMATION found{};
+    if (!GetFileInformationByHandle(handle_of(file), &found)) {
+        return last_error();
+    }
+    info = info_of(found);
+    return 0;
+}
+
+Error read_some(const File& file, char* buffer, std::size_t size, std::size_t& got) {
+    DWORD n = 0;
+    const DWORD asked = size < COPY_CHUNK ? static_cast<DWORD>(size) : COPY_CHUNK;
+    if (!ReadFile(handle_of(file), buffer, asked, &n, nullptr)) {
+        return last_error();
+    }
+    got = n;
+    return 0;
+}
+
+Error find_target(const NativePath& path, Target& target) {
+    target.real_path = path;
+    File file;
+    const Error error =
+        opened(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+               file);
+    if (error != 0) {
+        target.exists = false;
+        return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+    }
+    target.exists = true;
+    target.real_path = long_form(final_path(handle_of(file), path));
+    return get_info(file, target.info);
+}
+
+Error open_for_replacing(const NativePath& real_path, File& file) {
+    return opened(CreateFileW(real_path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
+                              0, nullptr),
+                  file);
+}
+
+NativePath partial_path_for(const NativePath& real_path) {
+    // Beside the target, with the target's own separator: a "\\?\" path takes no doubled one.
+    const size_t name_start = real_path.size() - name_part(real_path).size();
+    return long_form(real_path.substr(0, name_start) + L"." + real_path.substr(name_start) +
+                     PARTIAL_SUFFIX);
+}
+
+Error create_new(const NativePath& path, File& file) {
+    return opened(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+                  file);
+}
+
+Error keep_attributes(const NativePath& old_file, const File& new_file) {
+    const DWORD attributes = GetFileAttributesW(old_file.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const Error error = last_error();
+        return error == ERROR_FILE_NOT_FOUND ? 0 : error;
+    }
+    FILE_BASIC_INFO basic{};  // times of 0 stay as they are
+    basic.FileAttributes = attributes_to_keep(attributes);
+    if (basic.FileAttributes == 0) {
+        return 0;
+    }
+    return SetFileInformationByHandle(handle_of(new_file), FileBasicInfo, &basic, sizeof basic)
+               ? 0
+               : last_error();
+}
+
+Error copy_bytes(const File& from, const File& to, std::uint64_t) {
+    std::vector<char> chunk(COPY_CHUNK);
+    while (true) {
+        std::size_t got = 0;
+        if (const Error error = read_some(from, chunk.data(), chunk.size(), got)) {
+            return error;
+        }
+        if (got == 0) {
+            return 0;
+        }
+        DWORD written = 0;
+        if (!WriteFile(handle_of(to), chunk.data(), static_cast<DWORD>(got), &written, nullptr) ||
+            written != got) {
+            const Error error = last_error();
+            return error != 0 ? error : ERROR_WRITE_FAULT;
+        }
+    }
+}
+
+Error flush(const File& file) {
+    return FlushFileBuffers(handle_of(file)) ? 0 : last_error();
+}
+
+Error replace(const NativePath& from, const NativePath& to) {
+    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+               ? 0
+               : last_error();
+}
+
+Error flush_folder_of(const NativePath&) {
+    // MOVEFILE_WRITE_THROUGH returned only once the rename was on the disk.
+    return 0;
+}
+
+Error remove_file(const NativePath& path) {
+    return DeleteFileW(path.c_str()) ? 0 : last_error();
+}
+
+bool is_transient(Error error) {
+    return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+}
+
+std::string describe(Error error) {
+    return system_message(error);
+}
+
+std::string advice_for(Error error, Step step, bool elevated) {
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) {
+        return FILE_IN_USE_ADVICE;
+    }
+    if (step == Step::ReadOnly) {
+        return READ_ONLY_FILE_ADVICE;
+    }
+    const bool writes_into_folder =
+        step == Step::OpenTarget || step == Step::Create || step == Step::Replace;
+    if (error == ERROR_ACCESS_DENIED && writes_into_folder && !elevated) {
+        return RUN_AS_ADMINISTRATOR_ADVICE;
+    }
+    // Controlled folder access answers "not found" for a new file in a folder that is there; a
+    // missing folder would be ERROR_PATH_NOT_FOUND.
+    if (error == ERROR_FILE_NOT_FOUND && step == Step::Create) {
+        return SECURITY_PROGRAM_ADVICE;
+    }
+    return "";
+}
+
+bool is_elevated() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        return false;
+    }
+    TOKEN_ELEVATION elevation{};
+    DWORD length = 0;
+    const bool known =
+        GetTokenInformation(token, TokenElevation, &elevation, sizeof elevation, &length) != 0;
+    CloseHandle(token);
+    return known && elevation.TokenIsElevated != 0;
+}
+
+bool read_input(std::string& pending) {
+    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    return is_console(input) ? read_console(input, pending) : read_bytes(input, pending);
+}
+
+std::string decode_typed_line(const std::string& line) {
+    // cmd's echo writes in the console's code page; with no console, programs write in the ANSI
+    // one.
+    UINT code_page = GetConsoleCP();
+    if (code_page == 0) {
+        code_page = GetACP();
+    }
+    const int length = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, line.data(),
+                                           static_cast<int>(line.size()), nullptr, 0);
+    if (code_page == CP_UTF8 || length <= 0) {
+        return line;
+    }
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, line.data(), static_cast<int>(line.size()),
+                        wide.data(), length);
+    return narrow(wide);
+}
+
+}  // namespace machine
 
 void prepare_process() {
     // Probing an empty card reader must not stop the run with a "no disk in drive" box.
@@ -385,7 +381,7 @@ void prepare_process() {
 bool path_exists(const std::string& path) {
     // A NUL would end the path early and name a place other than the text.
     return !path.empty() && path.find('\0') == std::string::npos &&
-           GetFileAttributesW(api_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+           GetFileAttributesW(machine::native_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::string get_program_folder() {
@@ -401,66 +397,15 @@ std::string get_program_folder() {
     return narrow(folder_part(resolved));
 }
 
-bool files_hold_same_bytes(const std::string& a, const std::string& b) {
-    const HANDLE file_a = open_for_reading(api_path(a));
-    const HANDLE file_b = open_for_reading(api_path(b));
-    bool same = false;
-    LARGE_INTEGER size_a{};
-    LARGE_INTEGER size_b{};
-    if (file_a != INVALID_HANDLE_VALUE && file_b != INVALID_HANDLE_VALUE &&
-        GetFileSizeEx(file_a, &size_a) && GetFileSizeEx(file_b, &size_b) &&
-        size_a.QuadPart == size_b.QuadPart) {
-        same = same_contents(file_a, file_b);
-    }
-    for (HANDLE file : {file_a, file_b}) {
-        if (file != INVALID_HANDLE_VALUE) {
-            CloseHandle(file);
-        }
-    }
-    return same;
-}
-
-void copy_file_contents(const std::string& source, const std::string& target) {
-    const HANDLE in = open_for_reading(api_path(source));
-    if (in == INVALID_HANDLE_VALUE) {
-        throw failure(source, GetLastError());
-    }
-    try {
-        BY_HANDLE_FILE_INFORMATION source_info{};
-        if (!GetFileInformationByHandle(in, &source_info)) {
-            throw failure(source, GetLastError());
-        }
-        copy_opened_source(in, source_info, target);
-    } catch (...) {
-        CloseHandle(in);
-        throw;
-    }
-    CloseHandle(in);
-}
-
 void write_line(const std::string& text) {
     if (!write_text(STD_OUTPUT_HANDLE, text + "\n")) {
-        throw failure("stdout", GetLastError());
+        throw std::runtime_error("stdout: " + system_message(GetLastError()));
     }
 }
 
 void write_error_line(const std::string& text) {
     // Nowhere left to report a failure here; the exit status still tells.
     write_text(STD_ERROR_HANDLE, text + "\n");
-}
-
-std::string read_line() {
-    static std::string pending;
-    static bool ended = false;
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    const bool console = is_console(input);
-    const std::optional<std::string> line = read_next_line(pending, ended, [&](std::string& more) {
-        return console ? read_console(input, more) : read_bytes(input, more);
-    });
-    if (!line) {
-        throw failure("stdin", "輸入已結束");
-    }
-    return *line;
 }
 
 }  // namespace host

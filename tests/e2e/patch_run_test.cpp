@@ -8,7 +8,7 @@
 #include <random>
 #include <string>
 
-#include "line_input.hpp"
+#include "host/utf16.hpp"
 #include "sandbox.hpp"
 #include "wine.hpp"
 

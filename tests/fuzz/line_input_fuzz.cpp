@@ -4,7 +4,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "line_input.hpp"
+#include "host/line_input.hpp"
+#include "host/utf16.hpp"
 
 namespace {
 

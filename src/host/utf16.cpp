@@ -1,8 +1,11 @@
-#include "line_input.hpp"
+#include "utf16.hpp"
 
 namespace {
 
 const char32_t REPLACEMENT = 0xFFFD;
+
+// What decode_utf8 returns for bytes that are no valid sequence; no scalar value is this large.
+const char32_t INVALID = 0xFFFFFFFF;
 
 void append_utf8(std::string& out, char32_t code) {
     if (code < 0x80) {
@@ -29,8 +32,8 @@ bool is_low_surrogate(char32_t unit) {
     return unit >= 0xDC00 && unit <= 0xDFFF;
 }
 
-// Decodes the UTF-8 sequence at `text[i]`, advancing `i` past it; U+FFFD (one byte) when the
-// bytes there are no shortest-form sequence of a scalar value.
+// Decodes the UTF-8 sequence at `text[i]`, advancing `i` past it; INVALID, past one byte only,
+// when the bytes there are no shortest-form sequence of a scalar value.
 char32_t decode_utf8(const std::string& text, size_t& i) {
     const unsigned char lead = static_cast<unsigned char>(text[i++]);
     if (lead < 0x80) {
@@ -45,57 +48,27 @@ char32_t decode_utf8(const std::string& text, size_t& i) {
     } else if (lead >= 0xF0 && lead <= 0xF4) {
         length = 3, code = lead & 0x07;
     } else {
-        return REPLACEMENT;
+        return INVALID;
     }
     if (i + length > text.size()) {
-        return REPLACEMENT;
+        return INVALID;
     }
     for (size_t k = 0; k < length; ++k) {
         const unsigned char next = static_cast<unsigned char>(text[i + k]);
         if ((next & 0xC0) != 0x80) {
-            return REPLACEMENT;
+            return INVALID;
         }
         code = (code << 6) | (next & 0x3F);
     }
     const char32_t shortest[] = {0, 0x80, 0x800, 0x10000};
     if (code < shortest[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) {
-        return REPLACEMENT;
+        return INVALID;
     }
     i += length;
     return code;
 }
 
 }  // namespace
-
-std::optional<std::string> take_line(std::string& pending, bool input_ended) {
-    const size_t end = pending.find('\n');
-    if (end == std::string::npos) {
-        if (!input_ended || pending.empty()) {
-            return std::nullopt;
-        }
-        std::string last;
-        last.swap(pending);
-        return last;
-    }
-    size_t length = end;
-    if (length > 0 && pending[length - 1] == '\r') {
-        --length;
-    }
-    std::string line = pending.substr(0, length);
-    pending.erase(0, end + 1);
-    return line;
-}
-
-std::optional<std::string> read_next_line(std::string& pending, bool& input_ended,
-                                          const std::function<bool(std::string&)>& read_more) {
-    // Only what each read adds is searched, so a long line costs time in proportion to its length.
-    size_t searched = 0;
-    while (pending.find('\n', searched) == std::string::npos && !input_ended) {
-        searched = pending.size();
-        input_ended = !read_more(pending);
-    }
-    return take_line(pending, input_ended);
-}
 
 std::string utf16_to_utf8(const char16_t* units, size_t count) {
     std::string out;
@@ -118,7 +91,9 @@ std::u16string utf8_to_utf16(const std::string& text) {
     out.reserve(text.size());
     for (size_t i = 0; i < text.size();) {
         const char32_t code = decode_utf8(text, i);
-        if (code >= 0x10000) {
+        if (code == INVALID) {
+            out += static_cast<char16_t>(REPLACEMENT);
+        } else if (code >= 0x10000) {
             out += static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10));
             out += static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF));
         } else {
@@ -126,4 +101,13 @@ std::u16string utf8_to_utf16(const std::string& text) {
         }
     }
     return out;
+}
+
+bool is_valid_utf8(const std::string& text) {
+    for (size_t i = 0; i < text.size();) {
+        if (decode_utf8(text, i) == INVALID) {
+            return false;
+        }
+    }
+    return true;
 }

@@ -1,8 +1,7 @@
-// Typed input as the program reads it: bytes split into lines, and console UTF-16 as UTF-8.
-// Shared by every host, and free of any machine, so that it can be tested and fuzzed anywhere.
+// Typed input as the program reads it: bytes split into lines. Free of any machine, so that it
+// can be tested and fuzzed anywhere.
 #pragma once
 
-#include <cstddef>
 #include <functional>
 #include <optional>
 #include <string>
@@ -18,9 +17,3 @@ std::optional<std::string> take_line(std::string& pending, bool input_ended);
 // once input has ended and every line has been taken.
 std::optional<std::string> read_next_line(std::string& pending, bool& input_ended,
                                           const std::function<bool(std::string&)>& read_more);
-
-// UTF-16 code units as UTF-8. A lone surrogate becomes U+FFFD.
-std::string utf16_to_utf8(const char16_t* units, size_t count);
-
-// UTF-8 as UTF-16 code units. A byte that starts no valid sequence becomes U+FFFD.
-std::u16string utf8_to_utf16(const std::string& text);

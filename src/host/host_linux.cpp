@@ -1,0 +1,366 @@
+// The host on Linux. Drive letters are those of Wine, so that a game installed under Wine is
+// found exactly as the Windows program running in that Wine prefix would find it: drive X: is the
+// link $WINEPREFIX/dosdevices/x: ($HOME/.wine when WINEPREFIX is unset or empty). In path text a
+// leading "X:" maps to that folder and every backslash is a separator; any other text is a Linux
+// path. Copies use the kernel's own copy (copy_file_range, else sendfile) and claim their space
+// first (fallocate); the program finds itself through /proc/self/exe.
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/sendfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "host/host.hpp"
+#include "host/machine.hpp"
+
+namespace host {
+
+namespace {
+
+// Largest request for one kernel copy call; the loop repeats it until the end of the source.
+const size_t KERNEL_COPY_CHUNK = 1 << 30;
+
+const char* const PARTIAL_SUFFIX = ".ouo-partial";
+
+const char* const READ_ONLY_FILE_ADVICE =
+    "這個檔案是唯讀的：請先讓目前的使用者可以寫入它（例如 chmod u+w），再執行一次。";
+const char* const FOLDER_NOT_WRITABLE_ADVICE =
+    "目前的使用者不能寫入這個資料夾：請先取得它的寫入權限，或改由它的擁有者執行。";
+
+std::string wine_prefix() {
+    const char* prefix = std::getenv("WINEPREFIX");
+    if (prefix != nullptr && *prefix != '\0') {
+        return prefix;
+    }
+    const char* home = std::getenv("HOME");
+    if (home == nullptr || *home == '\0') {
+        const passwd* user = getpwuid(getuid());
+        home = user != nullptr ? user->pw_dir : "";
+    }
+    return std::string(home) + "/.wine";
+}
+
+bool starts_with_drive_prefix(const std::string& path) {
+    const char letter = path.empty() ? '\0' : path[0];
+    return path.size() >= 2 && path[1] == ':' &&
+           ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+}
+
+std::string folder_of(const std::string& native) {
+    const size_t slash = native.find_last_of('/');
+    if (slash == std::string::npos) {
+        return ".";
+    }
+    return slash == 0 ? "/" : native.substr(0, slash);
+}
+
+std::string name_of(const std::string& native) {
+    const size_t slash = native.find_last_of('/');
+    return slash == std::string::npos ? native : native.substr(slash + 1);
+}
+
+// The absolute path with every link followed; nothing when the path names nothing.
+std::optional<std::string> resolved_path(const std::string& native) {
+    char* resolved = realpath(native.c_str(), nullptr);
+    if (resolved == nullptr) {
+        return std::nullopt;
+    }
+    std::string path = resolved;
+    std::free(resolved);
+    return path;
+}
+
+int fd_of(const machine::File& file) {
+    return static_cast<int>(file.get());
+}
+
+machine::Error last_error() {
+    return static_cast<machine::Error>(errno);
+}
+
+void write_all(int fd, const std::string& bytes, const char* stream_name) {
+    size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            throw std::runtime_error(std::string(stream_name) + ": " +
+                                     std::strerror(n < 0 ? errno : EIO));
+        }
+        written += static_cast<size_t>(n);
+    }
+}
+
+// Copies the rest of `in` to `out` with copy_file_range. Sets `unsupported` when the kernel cannot
+// do it for this pair of file systems before anything was copied.
+machine::Error copy_file_range_all(int in, int out, bool& unsupported) {
+    bool any_copied = false;
+    while (true) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, KERNEL_COPY_CHUNK, 0);
+        if (n > 0) {
+            any_copied = true;
+        } else if (n == 0) {
+            return 0;
+        } else if (errno != EINTR) {
+            unsupported = !any_copied && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
+                                          errno == EOPNOTSUPP);
+            return last_error();
+        }
+    }
+}
+
+machine::Error sendfile_all(int in, int out) {
+    while (true) {
+        const ssize_t n = sendfile(out, in, nullptr, KERNEL_COPY_CHUNK);
+        if (n == 0) {
+            return 0;
+        }
+        if (n < 0 && errno != EINTR) {
+            return last_error();
+        }
+    }
+}
+
+}  // namespace
+
+namespace machine {
+
+const Error ACCESS_DENIED = EACCES;
+
+Error close_handle(std::intptr_t handle) {
+    return close(static_cast<int>(handle)) == 0 ? 0 : last_error();
+}
+
+NativePath native_path(const std::string& path_text) {
+    std::string native = path_text;
+    if (starts_with_drive_prefix(path_text)) {
+        const char letter =
+            static_cast<char>(std::tolower(static_cast<unsigned char>(path_text[0])));
+        native = wine_prefix() + "/dosdevices/" + letter + ":";
+        if (path_text.size() > 2) {
+            native += "/" + path_text.substr(2);
+        }
+    }
+    for (char& c : native) {
+        if (c == '\\') {
+            c = '/';
+        }
+    }
+    return native;
+}
+
+Error open_for_reading(const NativePath& path, File& file) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return last_error();
+    }
+    file = File(fd);
+    return 0;
+}
+
+namespace {
+
+FileInfo info_of(const struct stat& status) {
+    FileInfo info;
+    info.volume = status.st_dev;
+    info.index = status.st_ino;
+    info.size = static_cast<std::uint64_t>(status.st_size);
+    info.is_folder = S_ISDIR(status.st_mode);
+    info.is_regular = S_ISREG(status.st_mode);
+    return info;
+}
+
+}  // namespace
+
+Error get_info(const File& file, FileInfo& info) {
+    struct stat status {};
+    if (fstat(fd_of(file), &status) != 0) {
+        return last_error();
+    }
+    info = info_of(status);
+    return 0;
+}
+
+Error read_some(const File& file, char* buffer, std::size_t size, std::size_t& got) {
+    ssize_t n = 0;
+    do {
+        n = read(fd_of(file), buffer, size);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        return last_error();
+    }
+    got = static_cast<std::size_t>(n);
+    return 0;
+}
+
+Error find_target(const NativePath& path, Target& target) {
+    target.real_path = resolved_path(path).value_or(path);
+    struct stat status {};
+    if (stat(target.real_path.c_str(), &status) != 0) {
+        target.exists = false;
+        return errno == ENOENT ? 0 : last_error();
+    }
+    target.exists = true;
+    target.info = info_of(status);
+    return 0;
+}
+
+Error open_for_replacing(const NativePath& real_path, File& file) {
+    const int fd = open(real_path.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        return last_error();
+    }
+    file = File(fd);
+    return 0;
+}
+
+NativePath partial_path_for(const NativePath& real_path) {
+    return folder_of(real_path) + "/." + name_of(real_path) + PARTIAL_SUFFIX;
+}
+
+Error create_new(const NativePath& path, File& file) {
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        return last_error();
+    }
+    file = File(fd);
+    return 0;
+}
+
+Error keep_attributes(const NativePath& old_file, const File& new_file) {
+    struct stat status {};
+    if (stat(old_file.c_str(), &status) != 0) {
+        return errno == ENOENT ? 0 : last_error();
+    }
+    // Only a privileged process may give a file away; for anyone else the new file stays theirs,
+    // as a plain copy would make it.
+    if (fchown(fd_of(new_file), status.st_uid, status.st_gid) != 0 && errno != EPERM) {
+        return last_error();
+    }
+    // After the owner: a change of owner clears the set-user-ID and set-group-ID bits.
+    return fchmod(fd_of(new_file), status.st_mode & 07777) == 0 ? 0 : last_error();
+}
+
+Error copy_bytes(const File& from, const File& to, std::uint64_t size) {
+    // Claiming the space first fails at once on a full disk, and lets the file system lay the
+    // copy out in one piece. The size still grows only with what is written, so a source that
+    // shrinks meanwhile leaves no zeros at the end. A file system that cannot do it goes on
+    // without.
+    if (size > 0 && fallocate(fd_of(to), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+        errno != EOPNOTSUPP && errno != ENOSYS) {
+        return last_error();
+    }
+    bool unsupported = false;
+    const Error error = copy_file_range_all(fd_of(from), fd_of(to), unsupported);
+    // copy_file_range cannot serve every pair of file systems; sendfile copies between any two.
+    return unsupported ? sendfile_all(fd_of(from), fd_of(to)) : error;
+}
+
+Error flush(const File& file) {
+    return fsync(fd_of(file)) == 0 ? 0 : last_error();
+}
+
+Error replace(const NativePath& from, const NativePath& to) {
+    return rename(from.c_str(), to.c_str()) == 0 ? 0 : last_error();
+}
+
+Error flush_folder_of(const NativePath& path) {
+    const int fd = open(folder_of(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return last_error();
+    }
+    File folder(fd);
+    const Error error = fsync(fd) == 0 ? 0 : last_error();
+    const Error closed = folder.close();
+    return error != 0 ? error : closed;
+}
+
+Error remove_file(const NativePath& path) {
+    return unlink(path.c_str()) == 0 ? 0 : last_error();
+}
+
+bool is_transient(Error) {
+    return false;
+}
+
+std::string describe(Error error) {
+    return std::strerror(static_cast<int>(error));
+}
+
+std::string advice_for(Error error, Step step, bool) {
+    const bool refused = error == EACCES || error == EPERM;
+    if (refused && step == Step::OpenTarget) {
+        return READ_ONLY_FILE_ADVICE;
+    }
+    if (refused && (step == Step::Create || step == Step::Replace)) {
+        return FOLDER_NOT_WRITABLE_ADVICE;
+    }
+    return "";
+}
+
+bool is_elevated() {
+    return geteuid() == 0;
+}
+
+bool read_input(std::string& pending) {
+    char chunk[4096];
+    ssize_t n = 0;
+    do {
+        n = read(STDIN_FILENO, chunk, sizeof chunk);
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        throw std::runtime_error(std::string("stdin: ") + std::strerror(errno));
+    }
+    pending.append(chunk, static_cast<size_t>(n));
+    return n > 0;
+}
+
+std::string decode_typed_line(const std::string& line) {
+    // A Linux path is bytes: whatever was typed is the name.
+    return line;
+}
+
+}  // namespace machine
+
+void prepare_process() {}
+
+bool path_exists(const std::string& path) {
+    // A NUL would end the path early and name a place other than the text.
+    if (path.find('\0') != std::string::npos) {
+        return false;
+    }
+    struct stat info {};
+    return stat(machine::native_path(path).c_str(), &info) == 0;
+}
+
+std::string get_program_folder() {
+    const std::optional<std::string> program = resolved_path("/proc/self/exe");
+    if (!program) {
+        throw std::runtime_error(std::string("/proc/self/exe: ") + std::strerror(errno));
+    }
+    return folder_of(*program);
+}
+
+void write_line(const std::string& text) {
+    write_all(STDOUT_FILENO, text + "\n", "stdout");
+}
+
+void write_error_line(const std::string& text) {
+    try {
+        write_all(STDERR_FILENO, text + "\n", "stderr");
+    } catch (const std::runtime_error&) {
+        // Nowhere left to report it; the exit status still tells.
+    }
+}
+
+}  // namespace host

@@ -1,0 +1,141 @@
+// What the host's portable part (host.cpp) asks of the machine below it. host.cpp writes the
+// crash-safe copy, the byte comparison, the reading of typed lines and the failure report once;
+// each machine's file (host_linux.cpp, host_win32.cpp) gives it these few primitives.
+//
+// A primitive returns the machine's error number (errno, or GetLastError()), 0 when it worked,
+// and never throws: what a failure means for the run is decided above it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace host::machine {
+
+// A path as the machine's own calls take it: bytes on Linux, UTF-16 on Windows.
+#ifdef _WIN32
+using NativePath = std::wstring;
+#else
+using NativePath = std::string;
+#endif
+
+using Error = unsigned long;
+
+// The error a write to a read-only file meets (EACCES, ERROR_ACCESS_DENIED).
+extern const Error ACCESS_DENIED;
+
+// An open file that closes itself. The handle is a descriptor on Linux and a HANDLE on Windows;
+// -1 (INVALID_HANDLE_VALUE on Windows) stands for none on both.
+class File {
+  public:
+    File() = default;
+    explicit File(std::intptr_t handle) : handle_(handle) {}
+    File(File&& other) noexcept : handle_(other.release()) {}
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+    ~File();
+
+    bool is_open() const { return handle_ != -1; }
+    std::intptr_t get() const { return handle_; }
+
+    // Closes the file now. Its error matters for a file just written: the last of its data may
+    // have been lost.
+    Error close();
+
+  private:
+    std::intptr_t release();
+
+    std::intptr_t handle_ = -1;
+};
+
+Error close_handle(std::intptr_t handle);
+
+// The path that the path text names on this machine.
+NativePath native_path(const std::string& path_text);
+
+struct FileInfo {
+    std::uint64_t volume = 0;  // with `index`: the same pair means the same file
+    std::uint64_t index = 0;
+    std::uint64_t size = 0;
+    bool is_folder = false;
+    bool is_regular = false;  // a plain file: no folder, device or pipe
+    bool read_only = false;   // marked read-only, as Windows marks a file; never set on Linux
+};
+
+Error open_for_reading(const NativePath& path, File& file);
+Error get_info(const File& file, FileInfo& info);
+
+// Reads what is there, up to `size` bytes; `got` is 0 at the end of the file.
+Error read_some(const File& file, char* buffer, std::size_t size, std::size_t& got);
+
+// Where a write to `path` lands: the file it finally names, links followed. `exists` is false,
+// and no error, when nothing is there yet.
+struct Target {
+    NativePath real_path;
+    bool exists = false;
+    FileInfo info;
+};
+Error find_target(const NativePath& path, Target& target);
+
+// Opens the existing target with every right its replacement needs (writing, and on Windows
+// deleting), sharing it with no one: whatever holds it open, or would refuse the replacement,
+// fails here before anything is written.
+Error open_for_replacing(const NativePath& real_path, File& file);
+
+// The new file that is written beside the target and then renamed over it. A fixed name, so that
+// a run that was killed half-way leaves at most one per target, and the next run clears it.
+NativePath partial_path_for(const NativePath& real_path);
+
+// Creates a new, empty file for writing; fails when something is already there.
+Error create_new(const NativePath& path, File& file);
+
+// Gives the new file what the file it replaces keeps: on Linux its permissions and owner (the
+// owner only for a privileged process), on Windows the attributes a program may set. Nothing
+// when `old_file` does not exist.
+Error keep_attributes(const NativePath& old_file, const File& new_file);
+
+// Copies everything from `from` (at its start, `size` bytes expected) to `to`.
+Error copy_bytes(const File& from, const File& to, std::uint64_t size);
+
+// Makes what was written to the file reach the disk.
+Error flush(const File& file);
+
+// Puts `from` in the place of `to` in one step: `to` is the old file or the new, never neither.
+Error replace(const NativePath& from, const NativePath& to);
+
+// Makes the last rename in the folder that holds `path` reach the disk.
+Error flush_folder_of(const NativePath& path);
+
+Error remove_file(const NativePath& path);
+
+// An error that may pass by itself within moments: on Windows, a virus scanner, indexer or sync
+// client that opened the file just after it was written.
+bool is_transient(Error error);
+
+// The machine's own words for the error, with its number.
+std::string describe(Error error);
+
+// Where in the run a failure happened, for choosing the advice that goes with it.
+enum class Step {
+    Read,        // opening or reading a file that is read
+    FindTarget,  // looking at the file a copy will replace
+    ReadOnly,    // that file is marked read-only
+    OpenTarget,  // opening that file with the rights its replacement needs
+    Create,      // creating the new file beside it
+    Write,       // writing the new file
+    Replace,     // putting the new file in its place, and making that durable
+};
+
+// One line telling the user what to do about the failure; empty when there is nothing to add.
+// `elevated`: the process runs with administrator rights.
+std::string advice_for(Error error, Step step, bool elevated);
+bool is_elevated();
+
+// Appends what the next read of standard input brings; false at the end of input.
+bool read_input(std::string& pending);
+
+// A typed line that is no valid UTF-8, read as the text the machine most likely meant.
+std::string decode_typed_line(const std::string& line);
+
+}  // namespace host::machine
