@@ -7,7 +7,8 @@ set -euo pipefail
 
 packages=(cmake make g++ googletest clang-format)
 if [ "${1:-all}" = all ]; then
-  packages+=(g++-mingw-w64-x86-64-posix wine64 tmux util-linux clang libclang-rt-14-dev time bc)
+  packages+=(g++-mingw-w64-x86-64-posix wine64 tmux util-linux clang libclang-rt-14-dev time bc
+    locales)
 fi
 
 missing=()
@@ -15,10 +16,15 @@ for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" ||
     missing+=("$package")
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
-echo "Installing: ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "Installing: ${missing[*]}"
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+# Under this locale Wine gives programs the code page of a Traditional Chinese Windows (950).
+if [ "${1:-all}" = all ] && ! locale -a 2>/dev/null | grep -qx 'zh_TW.utf8'; then
+  $sudo localedef -i zh_TW -f UTF-8 zh_TW.UTF-8
+fi

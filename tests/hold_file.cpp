@@ -1,18 +1,27 @@
-// Stands in for a running game: opens a file without sharing it, says "holding", and keeps it
-// open for the given number of seconds.
-//   hold_file.exe <path> <seconds>
+// Stands in for a running game or its launcher: opens a file for reading with the given sharing,
+// says "holding", and keeps it open for the given number of seconds.
+//   hold_file.exe <path> <seconds> [none|rw|rwd]
+// none: shares nothing; rw: shares reading and writing, as the C runtime's fopen does; rwd: also
+// shares deleting.
 #include <windows.h>
 
 #include <cstdio>
 #include <cwchar>
 
 int wmain(int argc, wchar_t** argv) {
-    if (argc != 3) {
-        std::fputs("usage: hold_file <path> <seconds>\n", stderr);
+    if (argc != 3 && argc != 4) {
+        std::fputs("usage: hold_file <path> <seconds> [none|rw|rwd]\n", stderr);
         return 2;
     }
-    const HANDLE file = CreateFileW(argv[1], GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const wchar_t* sharing = argc == 4 ? argv[3] : L"none";
+    DWORD share = 0;
+    if (std::wcscmp(sharing, L"rw") == 0) {
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE;
+    } else if (std::wcscmp(sharing, L"rwd") == 0) {
+        share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    }
+    const HANDLE file = CreateFileW(argv[1], GENERIC_READ, share, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "cannot open: error %lu\n", GetLastError());
         return 1;

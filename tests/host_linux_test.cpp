@@ -1,9 +1,11 @@
 // What the Linux host adds: Wine's drive letters, links, and permissions.
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <stdexcept>
 
 #include "host/host.hpp"
+#include "host/machine.hpp"
 #include "wine_prefix.hpp"
 
 namespace {
@@ -63,6 +65,32 @@ TEST_F(PosixHostTest, TheTargetKeepsItsPermissions) {
 TEST_F(PosixHostTest, TheProgramFolderIsWhereTheTestProgramLies) {
     const fs::path self = fs::canonical("/proc/self/exe");
     EXPECT_EQ(host::get_program_folder(), text_of(self.parent_path()));
+}
+
+TEST(LinuxAdviceTest, NamesTheReadOnlyFileOrTheFolderThatMayNotBeWritten) {
+    using host::machine::Step;
+    struct Case {
+        int error;
+        Step step;
+        const char* says;  // a phrase of the advice, or "" for none
+    };
+    const Case cases[] = {
+        {EACCES, Step::OpenTarget, "唯讀"},
+        {EPERM, Step::OpenTarget, "唯讀"},
+        {EACCES, Step::Create, "不能寫入這個資料夾"},
+        {EACCES, Step::Replace, "不能寫入這個資料夾"},
+        {EACCES, Step::Read, ""},
+        {ENOSPC, Step::Write, ""},
+        {EBUSY, Step::Replace, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string advice = host::machine::advice_for(c.error, c.step, false);
+        if (*c.says == '\0') {
+            EXPECT_EQ(advice, "") << c.error;
+        } else {
+            EXPECT_NE(advice.find(c.says), std::string::npos) << c.error << ": " << advice;
+        }
+    }
 }
 
 }  // namespace

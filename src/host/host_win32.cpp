@@ -31,6 +31,36 @@ const char* const SECURITY_PROGRAM_ADVICE =
     "資料夾在，卻不能在裡面建立新檔案：防毒或安全性程式（例如 Windows "
     "安全性的「受控制的資料夾存取」）可能擋住了寫入，請允許 ouo-patch.exe 後再執行一次。";
 
+// Test seam: the copy's and the comparison's Win32 file calls go through `call`, which a test
+// can make fail on purpose (inject_call_failures). It stands where an interposing library stands
+// on Linux, which Windows has no easy equivalent of.
+struct InjectedFailures {
+    unsigned long counted = 0;
+    unsigned long first = 0;
+    unsigned long count = 0;
+    DWORD error = 0;
+    std::string only;
+
+    bool fires(const char* name) {
+        if (!only.empty() && only != name) {
+            return false;
+        }
+        ++counted;
+        if (counted < first || counted >= first + count) {
+            return false;
+        }
+        SetLastError(error);
+        return true;
+    }
+};
+
+InjectedFailures injected;
+
+template <typename Result, typename Function, typename... Args>
+Result call(const char* name, Result failed, Function function, Args... args) {
+    return injected.fires(name) ? failed : function(args...);
+}
+
 machine::Error last_error() {
     return GetLastError();
 }
@@ -41,6 +71,12 @@ HANDLE handle_of(const machine::File& file) {
 
 machine::File file_of(HANDLE handle) {
     return machine::File(reinterpret_cast<std::intptr_t>(handle));
+}
+
+HANDLE create_file(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                   DWORD flags) {
+    return call("CreateFileW", INVALID_HANDLE_VALUE, CreateFileW, path.c_str(), access, share,
+                static_cast<SECURITY_ATTRIBUTES*>(nullptr), disposition, flags, HANDLE{nullptr});
 }
 
 machine::Error opened(HANDLE handle, machine::File& file) {
@@ -72,9 +108,9 @@ std::string system_message(DWORD error) {
 std::wstring final_path(HANDLE handle, const std::wstring& fallback) {
     std::wstring path(MAX_PATH, L'\0');
     while (true) {
-        const DWORD length =
-            GetFinalPathNameByHandleW(handle, path.data(), static_cast<DWORD>(path.size()),
-                                      FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        const DWORD length = call("GetFinalPathNameByHandleW", DWORD{0}, GetFinalPathNameByHandleW,
+                                  handle, path.data(), static_cast<DWORD>(path.size()),
+                                  DWORD{FILE_NAME_NORMALIZED | VOLUME_NAME_DOS});
         if (length == 0) {
             return fallback;
         }
@@ -186,7 +222,8 @@ namespace machine {
 const Error ACCESS_DENIED = ERROR_ACCESS_DENIED;
 
 Error close_handle(std::intptr_t handle) {
-    return CloseHandle(reinterpret_cast<HANDLE>(handle)) ? 0 : last_error();
+    return call("CloseHandle", FALSE, CloseHandle, reinterpret_cast<HANDLE>(handle)) ? 0
+                                                                                     : last_error();
 }
 
 NativePath native_path(const std::string& path_text) {
@@ -194,14 +231,15 @@ NativePath native_path(const std::string& path_text) {
 }
 
 Error open_for_reading(const NativePath& path, File& file) {
-    return opened(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+    return opened(create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN),
                   file);
 }
 
 Error get_info(const File& file, FileInfo& info) {
     BY_HANDLE_FILE_INFORMATION found{};
-    if (!GetFileInformationByHandle(handle_of(file), &found)) {
+    if (!call("GetFileInformationByHandle", FALSE, GetFileInformationByHandle, handle_of(file),
+              &found)) {
         return last_error();
     }
     info = info_of(found);
@@ -211,7 +249,8 @@ Error get_info(const File& file, FileInfo& info) {
 Error read_some(const File& file, char* buffer, std::size_t size, std::size_t& got) {
     DWORD n = 0;
     const DWORD asked = size < COPY_CHUNK ? static_cast<DWORD>(size) : COPY_CHUNK;
-    if (!ReadFile(handle_of(file), buffer, asked, &n, nullptr)) {
+    if (!call("ReadFile", FALSE, ReadFile, handle_of(file), static_cast<void*>(buffer), asked, &n,
+              static_cast<OVERLAPPED*>(nullptr))) {
         return last_error();
     }
     got = n;
@@ -222,8 +261,8 @@ Error find_target(const NativePath& path, Target& target) {
     target.real_path = path;
     File file;
     const Error error =
-        opened(CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr),
+        opened(create_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
                file);
     if (error != 0) {
         target.exists = false;
@@ -235,9 +274,7 @@ Error find_target(const NativePath& path, Target& target) {
 }
 
 Error open_for_replacing(const NativePath& real_path, File& file) {
-    return opened(CreateFileW(real_path.c_str(), GENERIC_WRITE | DELETE, 0, nullptr, OPEN_EXISTING,
-                              0, nullptr),
-                  file);
+    return opened(create_file(real_path, GENERIC_WRITE | DELETE, 0, OPEN_EXISTING, 0), file);
 }
 
 NativePath partial_path_for(const NativePath& real_path) {
@@ -248,13 +285,14 @@ NativePath partial_path_for(const NativePath& real_path) {
 }
 
 Error create_new(const NativePath& path, File& file) {
-    return opened(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr),
+    return opened(create_file(path, GENERIC_WRITE, 0, CREATE_NEW,
+                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN),
                   file);
 }
 
 Error keep_attributes(const NativePath& old_file, const File& new_file) {
-    const DWORD attributes = GetFileAttributesW(old_file.c_str());
+    const DWORD attributes =
+        call("GetFileAttributesW", INVALID_FILE_ATTRIBUTES, GetFileAttributesW, old_file.c_str());
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const Error error = last_error();
         return error == ERROR_FILE_NOT_FOUND ? 0 : error;
@@ -264,7 +302,8 @@ Error keep_attributes(const NativePath& old_file, const File& new_file) {
     if (basic.FileAttributes == 0) {
         return 0;
     }
-    return SetFileInformationByHandle(handle_of(new_file), FileBasicInfo, &basic, sizeof basic)
+    return call("SetFileInformationByHandle", FALSE, SetFileInformationByHandle,
+                handle_of(new_file), FileBasicInfo, static_cast<void*>(&basic), DWORD{sizeof basic})
                ? 0
                : last_error();
 }
@@ -280,7 +319,9 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t) {
             return 0;
         }
         DWORD written = 0;
-        if (!WriteFile(handle_of(to), chunk.data(), static_cast<DWORD>(got), &written, nullptr) ||
+        if (!call("WriteFile", FALSE, WriteFile, handle_of(to),
+                  static_cast<const void*>(chunk.data()), static_cast<DWORD>(got), &written,
+                  static_cast<OVERLAPPED*>(nullptr)) ||
             written != got) {
             const Error error = last_error();
             return error != 0 ? error : ERROR_WRITE_FAULT;
@@ -289,11 +330,12 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t) {
 }
 
 Error flush(const File& file) {
-    return FlushFileBuffers(handle_of(file)) ? 0 : last_error();
+    return call("FlushFileBuffers", FALSE, FlushFileBuffers, handle_of(file)) ? 0 : last_error();
 }
 
 Error replace(const NativePath& from, const NativePath& to) {
-    return MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+    return call("MoveFileExW", FALSE, MoveFileExW, from.c_str(), to.c_str(),
+                DWORD{MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH})
                ? 0
                : last_error();
 }
@@ -304,7 +346,7 @@ Error flush_folder_of(const NativePath&) {
 }
 
 Error remove_file(const NativePath& path) {
-    return DeleteFileW(path.c_str()) ? 0 : last_error();
+    return call("DeleteFileW", FALSE, DeleteFileW, path.c_str()) ? 0 : last_error();
 }
 
 bool is_transient(Error error) {
@@ -406,6 +448,14 @@ void write_line(const std::string& text) {
 void write_error_line(const std::string& text) {
     // Nowhere left to report a failure here; the exit status still tells.
     write_text(STD_ERROR_HANDLE, text + "\n");
+}
+
+void inject_call_failures(unsigned long first, unsigned long count, DWORD error, const char* only) {
+    injected = InjectedFailures{0, first, count, error, only != nullptr ? only : ""};
+}
+
+unsigned long file_calls_counted() {
+    return injected.counted;
 }
 
 }  // namespace host

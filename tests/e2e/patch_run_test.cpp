@@ -130,7 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"TrailingBackslash", GAME, GAME + "\\\n"},
         TypedCase{"LowerCaseDrive", GAME, "d" + GAME.substr(1) + "\n"},
         TypedCase{"ChineseAndEmoji", "D:\\遊戲 🎮\\Quorlan Games", "D:\\遊戲 🎮\\Quorlan Games\n"},
-        TypedCase{"AnyName", "D:\\Games\\Tarnwick installs", "D:\\Games\\Tarnwick installs\n"}),
+        TypedCase{"AnyName", "D:\\Games\\Tarnwick installs", "D:\\Games\\Tarnwick installs\n"},
+        TypedCase{"AfterAByteOrderMark", GAME, "\xEF\xBB\xBF" + GAME + "\r\n"}),
     [](const ::testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
 
 TEST_F(PatchRunTest, ATypedFileIsAcceptedAndFailsInTheSwap) {
@@ -138,6 +139,21 @@ TEST_F(PatchRunTest, ATypedFileIsAcceptedAndFailsInTheSwap) {
     EXPECT_EQ(outcome.out, lines(ASK + "DEST DNE\n"));
     EXPECT_NE(outcome.status, 0);
     EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
+}
+
+TEST_F(PatchRunTest, APathPipedInTheConsolesCodePageIsRead) {
+    if (!under_wine()) {
+        GTEST_SKIP() << "a Linux path is bytes; code pages are a Windows matter";
+    }
+    const fs::path game = make_game("D:\\遊戲\\Quorlan Games", "original");
+    // "遊戲" in code page 950, as cmd's echo writes it on a Traditional Chinese Windows. With no
+    // console the program falls back to the system's code page, which Wine takes from the locale.
+    Launch launch = launch_with("D:\\\xB9\x43\xC0\xB8\\Quorlan Games\r\n");
+    launch.env = {"LC_ALL=zh_TW.UTF-8"};
+    const Outcome outcome = run(launch);
+    EXPECT_EQ(outcome.out, lines(ASK + DONE));
+    EXPECT_EQ(outcome.status, 0) << outcome.err;
+    EXPECT_EQ(read_file(game), "new text");
 }
 
 TEST_F(PatchRunTest, EndOfInputEndsTheRunAndTouchesNothing) {
@@ -225,6 +241,8 @@ struct LockedCase {
     bool game_file_writable;
     std::string backup_after;
     std::string named_in_report;
+    const char* advice_native;  // a phrase of the advice line, or "" for none
+    const char* advice_wine;    // Wine runs every program elevated: it never asks for more rights
 };
 
 class LockedFileTest : public PatchRunTest, public ::testing::WithParamInterface<LockedCase> {};
@@ -254,6 +272,13 @@ TEST_P(LockedFileTest, StopsWithoutTouchingTheGameFile) {
     EXPECT_EQ(outcome.out, lines(ASK));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find(c.named_in_report), std::string::npos) << outcome.err;
+    const std::string advice = under_wine() ? c.advice_wine : c.advice_native;
+    if (advice.empty()) {
+        EXPECT_EQ(outcome.err.find(lines("\n")), outcome.err.size() - lines("\n").size())
+            << "no advice: " << outcome.err;
+    } else {
+        EXPECT_NE(outcome.err.find(advice), std::string::npos) << outcome.err;
+    }
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), c.backup_after);
     EXPECT_EQ(read_file(game), "original");
     EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()),
@@ -261,18 +286,20 @@ TEST_P(LockedFileTest, StopsWithoutTouchingTheGameFile) {
         << "nothing is left beside the game's file";
 }
 
-INSTANTIATE_TEST_SUITE_P(AsAnOrdinaryUser, LockedFileTest,
-                         ::testing::Values(LockedCase{"ReadOnlyBackup", true, false, true, true,
-                                                      "older backup", "OuO_bkup.bin"},
-                                           LockedCase{"ReadOnlyProgramFolder", false, true, true,
-                                                      true, "older backup", "OuO_bkup.bin"},
-                                           LockedCase{"ReadOnlyGameFile", true, true, true, false,
-                                                      "original", "LocalizedText_en_us.bin"},
-                                           LockedCase{"ReadOnlyGameFolder", true, true, false, true,
-                                                      "original", "LocalizedText_en_us.bin"}),
-                         [](const ::testing::TestParamInfo<LockedCase>& info) {
-                             return info.param.name;
-                         });
+const char* const READ_ONLY = "唯讀";
+const char* const FOLDER_NOT_WRITABLE = "不能寫入這個資料夾";
+
+INSTANTIATE_TEST_SUITE_P(
+    AsAnOrdinaryUser, LockedFileTest,
+    ::testing::Values(LockedCase{"ReadOnlyBackup", true, false, true, true, "older backup",
+                                 "OuO_bkup.bin", READ_ONLY, READ_ONLY},
+                      LockedCase{"ReadOnlyProgramFolder", false, true, true, true, "older backup",
+                                 "OuO_bkup.bin", FOLDER_NOT_WRITABLE, ""},
+                      LockedCase{"ReadOnlyGameFile", true, true, true, false, "original",
+                                 "LocalizedText_en_us.bin", READ_ONLY, READ_ONLY},
+                      LockedCase{"ReadOnlyGameFolder", true, true, false, true, "original",
+                                 "LocalizedText_en_us.bin", FOLDER_NOT_WRITABLE, ""}),
+    [](const ::testing::TestParamInfo<LockedCase>& info) { return info.param.name; });
 
 // --- where the program lies -----------------------------------------------------------------
 
@@ -343,7 +370,11 @@ INSTANTIATE_TEST_SUITE_P(
                                    "GamePlayData\\LocalizedText_en_us.bin"}),
     [](const ::testing::TestParamInfo<DiskFullCase>& info) { return info.param.name; });
 
-TEST_F(PatchRunTest, AGameFileHeldOpenByTheGameIsLeftAsItWas) {
+// A game or its launcher holds the game's file open, as Windows lets a program do. Whatever it
+// shares, the replacement would fail; the run says so before the game's file is touched.
+class HeldFileTest : public PatchRunTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
     const char* helper = std::getenv("OUO_HOLD_FILE");
     if (!under_wine() || helper == nullptr) {
         GTEST_SKIP() << "Windows keeps others from a file that a program holds open";
@@ -355,7 +386,7 @@ TEST_F(PatchRunTest, AGameFileHeldOpenByTheGameIsLeftAsItWas) {
                  GAME +
                      "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData"
                      "\\LocalizedText_en_us.bin",
-                 "60"};
+                 "60", GetParam()};
     hold.env = link_drives(false);
     const fs::path said = root / "hold_file.out";
     const pid_t holder = start_program(hold, text_of(said));
@@ -372,10 +403,14 @@ TEST_F(PatchRunTest, AGameFileHeldOpenByTheGameIsLeftAsItWas) {
     EXPECT_NE(outcome.err.find("(32)"), std::string::npos) << "the system's message for a file "
                                                               "in use: "
                                                            << outcome.err;
+    EXPECT_NE(outcome.err.find("啟動器"), std::string::npos) << "the advice: " << outcome.err;
     EXPECT_EQ(read_file(game), "original");
+    EXPECT_NE(read_file(program_folder / "OuO_bkup.bin"), "new text");
     EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()),
               1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Sharing, HeldFileTest, ::testing::Values("none", "rw", "rwd"));
 
 // --- bad input ------------------------------------------------------------------------------
 

@@ -130,7 +130,8 @@ std::vector<std::string> SandboxTest::link_drives(bool as_nobody) {
 }
 
 Outcome SandboxTest::run(Launch launch) {
-    launch.env = link_drives(launch.as_nobody);
+    const std::vector<std::string> machine = link_drives(launch.as_nobody);
+    launch.env.insert(launch.env.begin(), machine.begin(), machine.end());
     return run_program(launch);
 }
 

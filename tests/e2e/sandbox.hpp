@@ -38,7 +38,8 @@ class SandboxTest : public TempFolderTest {
     Outcome run(const std::string& input = "", const std::vector<std::string>& args = {},
                 bool as_nobody = false);
 
-    // Runs the program with the launch as the case has set it up.
+    // Runs the program with the launch as the case has set it up, its environment added to that
+    // of the case's machine.
     Outcome run(Launch launch);
 
     // Points the drive letters at the case's folders, and returns the environment of a run.
