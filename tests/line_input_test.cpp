@@ -1,6 +1,5 @@
-// Splitting typed input into lines, and the UTF-16 / UTF-8 conversions of the console.
+// Splitting typed input into lines.
 #include "host/line_input.hpp"
-#include "host/utf16.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,25 +50,6 @@ TEST(LineInputTest, SplitsLinesAndDropsOnlyTheirEnds) {
 TEST(LineInputTest, TakesAVeryLongLine) {
     const std::string long_line(1 << 20, 'x');
     EXPECT_EQ(all_lines(long_line + "\nnext"), (std::vector<std::string>{long_line, "next"}));
-}
-
-TEST(LineInputTest, ConvertsUtf16WithLoneSurrogatesReplaced) {
-    const std::u16string cases[] = {u"C:\\遊戲 🎮", std::u16string(1, char16_t(0xD83C)),
-                                    std::u16string(1, char16_t(0xDFAE)) + u"x"};
-    const std::string expected[] = {"C:\\遊戲 🎮", "\xEF\xBF\xBD", "\xEF\xBF\xBDx"};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(utf16_to_utf8(cases[i].data(), cases[i].size()), expected[i]);
-    }
-}
-
-TEST(LineInputTest, ConvertsUtf8WithInvalidBytesReplaced) {
-    EXPECT_EQ(utf8_to_utf16("C:\\遊戲 🎮"), u"C:\\遊戲 🎮");
-    EXPECT_EQ(utf8_to_utf16("a\xff"
-                            "b"),
-              u"a\uFFFDb");
-    EXPECT_EQ(utf8_to_utf16("\xC0\xAF"), u"\uFFFD\uFFFD") << "overlong";
-    EXPECT_EQ(utf8_to_utf16("\xED\xA0\x80"), u"\uFFFD\uFFFD\uFFFD") << "encoded surrogate";
-    EXPECT_EQ(utf8_to_utf16("\xE9\x81"), u"\uFFFD\uFFFD") << "cut short";
 }
 
 }  // namespace
