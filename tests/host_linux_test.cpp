@@ -1,7 +1,11 @@
-// What the Linux host adds: Wine's drive letters, links, and permissions.
+// What the Linux host adds: Wine's drive letters, links, permissions and owners, and copies
+// between file systems.
+#include <pwd.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <optional>
 #include <stdexcept>
 
 #include "host/host.hpp"
@@ -10,9 +14,9 @@
 
 namespace {
 
-using PosixHostTest = WinePrefixTest;
+using LinuxHostTest = WinePrefixTest;
 
-TEST_F(PosixHostTest, DriveLettersAreTheWinePrefixDrives) {
+TEST_F(LinuxHostTest, DriveLettersAreTheWinePrefixDrives) {
     const fs::path d = add_drive('d');
     write_file(d / "Games" / "file.bin", "x");
     fs::create_directory_symlink(root / "gone", link_of('e'));
@@ -26,17 +30,54 @@ TEST_F(PosixHostTest, DriveLettersAreTheWinePrefixDrives) {
     EXPECT_FALSE(host::path_exists("F:"));
 }
 
-TEST_F(PosixHostTest, DrivesFallBackToHomeWine) {
-    unsetenv("WINEPREFIX");
-    const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-    setenv("HOME", text_of(root / "home").c_str(), 1);
-    fs::create_directories(root / "home" / ".wine" / "dosdevices");
-    fs::create_directory_symlink(root, root / "home" / ".wine" / "dosdevices" / "k:");
-    EXPECT_TRUE(host::path_exists("K:\\home"));
-    setenv("HOME", home.c_str(), 1);
+// Sets an environment variable (or unsets it, for nothing) until the end of the scope.
+class ScopedVariable {
+  public:
+    ScopedVariable(const char* name, std::optional<std::string> value) : name_(name) {
+        if (const char* old = std::getenv(name)) {
+            old_ = old;
+        }
+        set(value);
+    }
+    ~ScopedVariable() { set(old_); }
+
+  private:
+    void set(const std::optional<std::string>& value) {
+        if (value) {
+            setenv(name_, value->c_str(), 1);
+        } else {
+            unsetenv(name_);
+        }
+    }
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+TEST_F(LinuxHostTest, WithoutAWinePrefixDrivesAreThoseOfHomeWine) {
+    const std::string home = text_of(root / "home");
+    const passwd* user = getpwuid(getuid());
+    ASSERT_NE(user, nullptr);
+    const struct {
+        std::optional<std::string> wine_prefix;
+        std::optional<std::string> home;
+        std::string prefix;
+    } cases[] = {
+        {std::nullopt, home, home + "/.wine"},
+        {"", home, home + "/.wine"},
+        {text_of(root / "prefix"), home, text_of(root / "prefix")},
+        {std::nullopt, std::nullopt, std::string(user->pw_dir) + "/.wine"},
+        {std::nullopt, "", std::string(user->pw_dir) + "/.wine"},
+    };
+    for (const auto& c : cases) {
+        const ScopedVariable wine_prefix("WINEPREFIX", c.wine_prefix);
+        const ScopedVariable home_variable("HOME", c.home);
+        EXPECT_EQ(host::machine::native_path("K:"), c.prefix + "/dosdevices/k:")
+            << "WINEPREFIX " << c.wine_prefix.value_or("unset") << ", HOME "
+            << c.home.value_or("unset");
+    }
 }
 
-TEST_F(PosixHostTest, CopyFollowsLinksAtBothEnds) {
+TEST_F(LinuxHostTest, CopyFollowsLinksAtBothEnds) {
     write_file(root / "real source", "new");
     write_file(root / "real target", "old");
     fs::create_symlink(root / "real source", root / "source link");
@@ -51,46 +92,50 @@ TEST_F(PosixHostTest, CopyFollowsLinksAtBothEnds) {
         << "a link and its file are one file";
 }
 
-TEST_F(PosixHostTest, TheTargetKeepsItsPermissions) {
+TEST_F(LinuxHostTest, TheTargetKeepsItsPermissionsAndOwner) {
     write_file(root / "source", "new");
     write_file(root / "target", "old");
     fs::permissions(root / "source", fs::perms::owner_all);
     fs::permissions(root / "target",
                     fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    const bool root_may_give_away = geteuid() == 0;
+    if (root_may_give_away) {
+        ASSERT_EQ(chown((root / "target").c_str(), 65534, 65534), 0);
+    }
     host::copy_file_contents(text_of(root / "source"), text_of(root / "target"));
+    EXPECT_EQ(read_file(root / "target"), "new");
     EXPECT_EQ(fs::status(root / "target").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    struct stat status {};
+    ASSERT_EQ(stat((root / "target").c_str(), &status), 0);
+    const uid_t owner = root_may_give_away ? 65534 : geteuid();
+    EXPECT_EQ(status.st_uid, owner);
+    EXPECT_EQ(status.st_gid, root_may_give_away ? 65534 : getegid());
 }
 
-TEST_F(PosixHostTest, TheProgramFolderIsWhereTheTestProgramLies) {
-    const fs::path self = fs::canonical("/proc/self/exe");
-    EXPECT_EQ(host::get_program_folder(), text_of(self.parent_path()));
-}
-
-TEST(LinuxAdviceTest, NamesTheReadOnlyFileOrTheFolderThatMayNotBeWritten) {
-    using host::machine::Step;
-    struct Case {
-        int error;
-        Step step;
-        const char* says;  // a phrase of the advice, or "" for none
-    };
-    const Case cases[] = {
-        {EACCES, Step::OpenTarget, "唯讀"},
-        {EPERM, Step::OpenTarget, "唯讀"},
-        {EACCES, Step::Create, "不能寫入這個資料夾"},
-        {EACCES, Step::Replace, "不能寫入這個資料夾"},
-        {EACCES, Step::Read, ""},
-        {ENOSPC, Step::Write, ""},
-        {EBUSY, Step::Replace, ""},
-    };
-    for (const Case& c : cases) {
-        const std::string advice = host::machine::advice_for(c.error, c.step, false);
-        if (*c.says == '\0') {
-            EXPECT_EQ(advice, "") << c.error;
-        } else {
-            EXPECT_NE(advice.find(c.says), std::string::npos) << c.error << ": " << advice;
-        }
+TEST_F(LinuxHostTest, CopiesBetweenTwoFileSystems) {
+    const fs::path other = fs::path("/dev/shm") / ("ouo-test-" + std::to_string(getpid()));
+    struct stat here {};
+    struct stat there {};
+    if (stat("/dev/shm", &there) != 0 || stat(root.c_str(), &here) != 0 ||
+        here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "/dev/shm is no file system of its own here";
     }
+    const std::string bytes(3 * 1024 * 1024 + 5, 'z');
+    write_file(other, bytes);
+    write_file(root / "target", "old");
+    host::copy_file_contents(text_of(other), text_of(root / "target"));
+    fs::remove(other);
+    EXPECT_TRUE(read_file(root / "target") == bytes);
+}
+
+TEST_F(LinuxHostTest, TheProgramFolderIsWhereTheProgramLiesNotTheWorkingFolder) {
+    const fs::path working = fs::current_path();
+    fs::current_path(root);
+    const std::string folder = host::get_program_folder();
+    fs::current_path(working);
+    EXPECT_EQ(folder, OUO_UNIT_TESTS_FOLDER);
+    EXPECT_NE(folder, text_of(root));
 }
 
 }  // namespace

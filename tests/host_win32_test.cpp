@@ -81,11 +81,15 @@ TEST_F(Win32HostTest, BareDrivePrefixesNameAssignedDrives) {
     }
 }
 
-TEST_F(Win32HostTest, TheProgramFolderIsTheTestProgramsFolder) {
+TEST_F(Win32HostTest, TheProgramFolderIsTheTestProgramsFolderNotTheWorkingFolder) {
     wchar_t module[MAX_PATH];
     GetModuleFileNameW(nullptr, module, MAX_PATH);
+    const fs::path working = fs::current_path();
+    fs::current_path(root);
     const std::string folder = host::get_program_folder();
+    fs::current_path(working);
     EXPECT_EQ(folder, fs::path(module).parent_path().u8string());
+    EXPECT_NE(folder, text_of(root));
 }
 
 // --- what the report advises ------------------------------------------------------------------

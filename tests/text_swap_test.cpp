@@ -29,47 +29,78 @@ class TextSwapTest : public TempFolderTest {
     fs::path install;
 };
 
-TEST_F(TextSwapTest, BacksUpTheGameFileThenInstallsTheReplacement) {
-    write_file(replacement(), "new text");
-    write_file(game_file(), "original text");
-    swap();
-    EXPECT_EQ(read_file(backup()), "original text");
-    EXPECT_EQ(read_file(game_file()), "new text");
-    EXPECT_EQ(read_file(replacement()), "new text");
+// What one run leaves behind, from the files it starts with. "<missing>" stands for no file.
+struct SingleRunCase {
+    const char* name;
+    std::string replacement;
+    std::string game;
+    std::string backup;
+    bool succeeds;
+    std::string game_after;
+    std::string backup_after;
+};
+
+class SingleRunTest : public TextSwapTest, public ::testing::WithParamInterface<SingleRunCase> {
+  protected:
+    void put(const fs::path& file, const std::string& bytes) {
+        if (bytes != "<missing>") {
+            write_file(file, bytes);
+        }
+    }
+};
+
+TEST_P(SingleRunTest, LeavesTheFilesAsExpected) {
+    const SingleRunCase& c = GetParam();
+    put(replacement(), c.replacement);
+    put(game_file(), c.game);
+    put(backup(), c.backup);
+    if (c.succeeds) {
+        EXPECT_NO_THROW(swap());
+    } else {
+        EXPECT_THROW(swap(), std::runtime_error);
+    }
+    EXPECT_EQ(read_file(game_file()), c.game_after);
+    EXPECT_EQ(read_file(backup()), c.backup_after);
+    EXPECT_EQ(read_file(replacement()), c.replacement) << "the replacement is only read";
 }
 
-TEST_F(TextSwapTest, ASecondRunKeepsTheOriginalInTheBackup) {
-    write_file(replacement(), "new text");
-    write_file(game_file(), "original text");
-    swap();
-    swap();
-    EXPECT_EQ(read_file(backup()), "original text");
-    EXPECT_EQ(read_file(game_file()), "new text");
-}
+INSTANTIATE_TEST_SUITE_P(
+    Files, SingleRunTest,
+    ::testing::Values(SingleRunCase{"FirstRun", "new text", "original", "<missing>", true,
+                                    "new text", "original"},
+                      SingleRunCase{"AnOlderBackupIsReplaced", "new text", "original", "older",
+                                    true, "new text", "original"},
+                      SingleRunCase{"AnEmptyReplacementEmptiesTheGameFile", "", "original",
+                                    "<missing>", true, "", "original"},
+                      SingleRunCase{"MissingReplacementWritesNothing", "<missing>", "original",
+                                    "older", false, "original", "older"},
+                      SingleRunCase{"MissingGameFileFailsBeforeAnyBackup", "new text", "<missing>",
+                                    "<missing>", false, "<missing>", "<missing>"}),
+    [](const ::testing::TestParamInfo<SingleRunCase>& info) { return info.param.name; });
 
-TEST_F(TextSwapTest, AGameUpdateRefreshesTheBackup) {
-    write_file(replacement(), "new text");
-    write_file(game_file(), "original text");
-    swap();
-    write_file(game_file(), "updated text");
-    swap();
-    EXPECT_EQ(read_file(backup()), "updated text");
-    EXPECT_EQ(read_file(game_file()), "new text");
-}
-
-TEST_F(TextSwapTest, AMissingReplacementWritesNothing) {
-    write_file(game_file(), "original text");
-    write_file(backup(), "older backup");
-    EXPECT_THROW(swap(), std::runtime_error);
-    EXPECT_EQ(read_file(backup()), "older backup");
-    EXPECT_EQ(read_file(game_file()), "original text");
-}
-
-TEST_F(TextSwapTest, AMissingGameFileFailsBeforeAnyBackup) {
-    write_file(replacement(), "new text");
-    EXPECT_THROW(swap(), std::runtime_error);
-    EXPECT_FALSE(fs::exists(backup()));
-    EXPECT_FALSE(fs::exists(game_file()));
+// The backup holds the game's own text across runs: a second run keeps it, and only a file that
+// the game itself changed replaces it.
+TEST_F(TextSwapTest, TheBackupKeepsTheGamesOwnTextAcrossRuns) {
+    const struct {
+        const char* name;
+        const char* game_before_second_run;
+        const char* backup_after;
+    } cases[] = {
+        {"a second run", nullptr, "original text"},
+        {"a run after the game updated its file", "updated text", "updated text"},
+    };
+    for (const auto& c : cases) {
+        write_file(replacement(), "new text");
+        write_file(game_file(), "original text");
+        fs::remove(backup());
+        swap();
+        if (c.game_before_second_run != nullptr) {
+            write_file(game_file(), c.game_before_second_run);
+        }
+        swap();
+        EXPECT_EQ(read_file(backup()), c.backup_after) << c.name;
+        EXPECT_EQ(read_file(game_file()), "new text") << c.name;
+    }
 }
 
 TEST_F(TextSwapTest, AProgramInsideTheDataFolderFailsAndLeavesTheGameFile) {
@@ -77,14 +108,6 @@ TEST_F(TextSwapTest, AProgramInsideTheDataFolderFailsAndLeavesTheGameFile) {
     write_file(game_file(), "original text");
     EXPECT_THROW(swap(), std::runtime_error);
     EXPECT_EQ(read_file(game_file()), "original text");
-}
-
-TEST_F(TextSwapTest, AnEmptyReplacementEmptiesTheGameFile) {
-    write_file(replacement(), "");
-    write_file(game_file(), "original text");
-    swap();
-    EXPECT_EQ(read_file(game_file()), "");
-    EXPECT_EQ(read_file(backup()), "original text");
 }
 
 TEST_F(TextSwapTest, TrailingSeparatorsOnBothFoldersStillResolve) {
