@@ -222,8 +222,9 @@ namespace machine {
 const Error ACCESS_DENIED = ERROR_ACCESS_DENIED;
 
 Error close_handle(std::intptr_t handle) {
-    return call("CloseHandle", FALSE, CloseHandle, reinterpret_cast<HANDLE>(handle)) ? 0
-                                                                                     : last_error();
+    // A close that fails has let go of the handle all the same, so the seam fails it only after.
+    const Error error = CloseHandle(reinterpret_cast<HANDLE>(handle)) ? 0 : last_error();
+    return injected.fires("CloseHandle") ? last_error() : error;
 }
 
 NativePath native_path(const std::string& path_text) {
