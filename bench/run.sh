@@ -15,14 +15,15 @@ cmake --preset native >/dev/null && cmake --build --preset native --target ouo-p
 cmake --preset windows >/dev/null && cmake --build --preset windows --target ouo-patch -j "$(nproc)" >/dev/null
 
 root=$(mktemp -d)
-export WINEPREFIX="$root/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$root"' EXIT
+. scripts/wine.sh
+wine_environment "$root/wine"
+trap 'wine_stop; rm -rf "$root"' EXIT
 
 tools="$root/d/Tools"
-data="$root/d/Quorlan Games/Tarnwick/live/PatcherData/PatchableFiles/GamePlayData"
-game="$data/LocalizedText_en_us.bin"
-mkdir -p "$tools" "$data" "$root/ref" "$root/prefix/dosdevices"
-ln -s "$root/d" "$root/prefix/dosdevices/d:"
+make_game "$root/d/Quorlan Games" ""
+game=$(game_file "$root/d/Quorlan Games")
+mkdir -p "$tools" "$root/ref"
+add_drive "$root/prefix" d "$root/d"
 cp build/native/ouo-patch build/windows/ouo-patch.exe "$tools/"
 
 now_ns() { date +%s%N; }
@@ -41,7 +42,7 @@ reset() {
 }
 
 run_tool() { WINEPREFIX="$root/prefix" "$tools/ouo-patch" >/dev/null; }
-run_exe() { /usr/lib/wine/wine64 'D:\Tools\ouo-patch.exe' >/dev/null; }
+run_exe() { "$WINE_LOADER" 'D:\Tools\ouo-patch.exe' >/dev/null; }
 run_cp() {
   cp "$game" "$tools/OuO_bkup.bin" && sync "$tools/OuO_bkup.bin"
   cp "$tools/LocalizedText_en_us.bin" "$game" && sync "$game"
@@ -75,12 +76,8 @@ echo "ouo-patch benchmark: $pairs paired runs, medians; $(nproc) cores, $(df -hT
 make_files $((mib * 1024 * 1024))
 report "native, ${mib} MiB swap" 1.10 "$(paired run_tool)"
 
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
-/usr/lib/wine/wineserver -p >/dev/null 2>&1
-/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
-rm -f "$WINEPREFIX/dosdevices/z:"
-ln -s "$root/d" "$WINEPREFIX/dosdevices/d:"
+wine_start no-z
+add_drive "$WINEPREFIX" d "$root/d"
 report ".exe under Wine, ${mib} MiB swap" "(none)" "$(paired run_exe)" | sed 's/ (target <= (none): [A-Za-z ]*)//'
 
 make_files 4096

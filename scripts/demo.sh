@@ -7,20 +7,20 @@ cd "$(dirname "$0")/.."
 scripts/install-deps.sh linux
 cmake --preset native >/dev/null
 cmake --build --preset native --target ouo-patch -j "$(nproc)" >/dev/null
+. scripts/wine.sh
 
 demo="$PWD/demo"
 rm -rf "$demo"
-mkdir -p "$demo/prefix/dosdevices" "$demo/drive_c" "$demo/drive_d/Tools"
-ln -s "$demo/drive_c" "$demo/prefix/dosdevices/c:"
-ln -s "$demo/drive_d" "$demo/prefix/dosdevices/d:"
-data="$demo/drive_c/Program Files (x86)/Quorlan Games/Tarnwick/live/PatcherData/PatchableFiles/GamePlayData"
-mkdir -p "$data"
-printf 'The original English text of the game\n' >"$data/LocalizedText_en_us.bin"
+mkdir -p "$demo/drive_c" "$demo/drive_d/Tools"
+add_drive "$demo/prefix" c "$demo/drive_c"
+add_drive "$demo/prefix" d "$demo/drive_d"
+make_game "$demo/drive_c/Program Files (x86)/Quorlan Games" $'The original English text of the game\n'
+game=$(game_file "$demo/drive_c/Program Files (x86)/Quorlan Games")
 printf '遊戲的繁體中文文字\n' >"$demo/drive_d/Tools/LocalizedText_en_us.bin"
 cp build/native/ouo-patch "$demo/drive_d/Tools/"
 
 show() {
-  echo "  game's file (...\\GamePlayData\\LocalizedText_en_us.bin): $(cat "$data/LocalizedText_en_us.bin")"
+  echo "  game's file (...\\GamePlayData\\LocalizedText_en_us.bin): $(cat "$game")"
   if [ -f "$demo/drive_d/Tools/OuO_bkup.bin" ]; then
     echo "  backup      (D:\\Tools\\OuO_bkup.bin):                     $(cat "$demo/drive_d/Tools/OuO_bkup.bin")"
   else
@@ -46,9 +46,9 @@ echo "With the game in a place the search does not look, the tool asks for the f
 echo "Here the answers come from standard input: first a wrong path, then the right one:"
 mkdir -p "$demo/drive_d/Games"
 mv "$demo/drive_c/Program Files (x86)/Quorlan Games" "$demo/drive_d/Games/"
-printf 'The game updated its English text\n' >"${data/drive_c\/Program Files (x86)/drive_d/Games}/LocalizedText_en_us.bin"
+game=$(game_file "$demo/drive_d/Games/Quorlan Games")
+printf 'The game updated its English text\n' >"$game"
 printf 'D:\\nowhere\nD:\\Games\\Quorlan Games\n' |
   WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-patch" 2>&1
 echo "(exit status $?)"
-data="${data/drive_c\/Program Files (x86)/drive_d/Games}"
 show

@@ -9,20 +9,18 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
+. scripts/wine.sh
 
 jobs=$(nproc)
 wine_home=$(mktemp -d)
-export WINEPREFIX="$wine_home/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
-trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$wine_home"' EXIT
+wine_environment "$wine_home/prefix"
+trap 'wine_stop; rm -rf "$wine_home"' EXIT
 
 echo "== Windows program"
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs"
 # A prefix for the cross-built unit tests, with a server that outlives each test program.
-/usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-/usr/lib/wine/wineserver -w
-/usr/lib/wine/wineserver -p >/dev/null 2>&1
-/usr/lib/wine/wine64 wineboot </dev/null >/dev/null 2>&1
+wine_start
 ctest --preset windows
 
 echo "== Linux program, and the Windows program's end-to-end cases under Wine"

@@ -7,11 +7,12 @@ set -euo pipefail
 
 root=$(mktemp -d)
 session="ouo-console-$$"
+. "$(dirname "$0")/../../scripts/wine.sh"
 # A tmux server of its own, which knows nothing of other sessions and their environment.
 tmux() { command tmux -L "$session" "$@"; }
 cleanup() {
   tmux kill-server 2>/dev/null || true
-  if [ "$OUO_RUNNER" = wine ]; then WINEPREFIX="$root/prefix" /usr/lib/wine/wineserver -k 2>/dev/null || true; fi
+  if [ "$OUO_RUNNER" = wine ]; then wine_stop; fi
   rm -rf "$root"
 }
 trap cleanup EXIT
@@ -23,24 +24,21 @@ fail() {
   exit 1
 }
 
-data="$root/d/遊戲/Quorlan Games/Tarnwick/live/PatcherData/PatchableFiles/GamePlayData"
-mkdir -p "$data" "$root/d/Tools"
-printf 'original' >"$data/LocalizedText_en_us.bin"
+make_game "$root/d/遊戲/Quorlan Games" original
+game=$(game_file "$root/d/遊戲/Quorlan Games")
+mkdir -p "$root/d/Tools"
 printf 'new text' >"$root/d/Tools/LocalizedText_en_us.bin"
 cp "$OUO_PROGRAM" "$root/d/Tools/"
 
-export WINEPREFIX="$root/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" DISPLAY=
+wine_environment "$root/prefix"
 if [ "$OUO_RUNNER" = wine ]; then
-  /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
-  /usr/lib/wine/wineserver -w
-  rm -f "$WINEPREFIX/dosdevices/z:"
-  command="/usr/lib/wine/wine64 'D:\\Tools\\$(basename "$OUO_PROGRAM")'"
+  wine_start no-z
+  command="$WINE_LOADER 'D:\\Tools\\$(basename "$OUO_PROGRAM")'"
 else
-  mkdir -p "$WINEPREFIX/dosdevices"
-  ln -s "$root/c" "$WINEPREFIX/dosdevices/c:"
+  add_drive "$WINEPREFIX" c "$root/c"
   command="'$root/d/Tools/$(basename "$OUO_PROGRAM")'"
 fi
-ln -s "$root/d" "$WINEPREFIX/dosdevices/d:"
+add_drive "$WINEPREFIX" d "$root/d"
 
 # Waits until the screen shows the text, for at most 60 seconds.
 wait_for() {
@@ -51,8 +49,10 @@ wait_for() {
   fail "the screen never showed: $1"
 }
 
+# tmux starts the program with the environment of its own server: the run's is given in full.
+variables=$(wine_variables "$WINEPREFIX" | sed "s/.*/'&'/" | tr '\n' ' ')
 tmux new-session -d -s "$session" -x 120 -y 40 \
-  "env LANG=C.UTF-8 WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all DISPLAY= $command; echo \"exit status \$?\"; sleep 600"
+  "env LANG=C.UTF-8 $variables $command; echo \"exit status \$?\"; sleep 600"
 wait_for "找不到Quorlan Games文件夾OuO，手動提供路徑喔，如下"
 wait_for "在下面輸入Quorlan Games路徑"
 tmux send-keys -t "$session" -l 'D:\遊戲\Quorlan Games'
@@ -60,6 +60,6 @@ tmux send-keys -t "$session" Enter
 wait_for "exit status"
 tmux capture-pane -p -t "$session" | grep -qF "完成嘍OuO" || fail "no completion line"
 tmux capture-pane -p -t "$session" | grep -qF "exit status 0" || fail "non-zero exit status"
-[ "$(cat "$data/LocalizedText_en_us.bin")" = "new text" ] || fail "the game's file was not replaced"
+[ "$(cat "$game")" = "new text" ] || fail "the game's file was not replaced"
 [ "$(cat "$root/d/Tools/OuO_bkup.bin")" = "original" ] || fail "the backup is wrong"
 echo "1 passed, 0 failed"

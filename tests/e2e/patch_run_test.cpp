@@ -382,7 +382,7 @@ TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
     const fs::path game = make_game(GAME, "original");
     fs::copy_file(helper, program_folder / "hold_file.exe");
     Launch hold;
-    hold.argv = {wine::LOADER, "D:\\Tools\\hold_file.exe",
+    hold.argv = {wine::loader(), "D:\\Tools\\hold_file.exe",
                  GAME +
                      "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData"
                      "\\LocalizedText_en_us.bin",

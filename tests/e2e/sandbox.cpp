@@ -113,7 +113,7 @@ Launch SandboxTest::launch_with(const std::string& input) const {
     Launch launch;
     launch.working_folder = text_of(elsewhere);
     launch.input = input;
-    launch.argv = {under_wine() ? wine::LOADER : text_of(program_file)};
+    launch.argv = {under_wine() ? wine::loader() : text_of(program_file)};
     if (under_wine()) {
         launch.argv.push_back(program_text);
     }

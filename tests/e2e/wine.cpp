@@ -2,20 +2,20 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
-
-#include "run_program.hpp"
 
 namespace fs = std::filesystem;
 
 namespace wine {
 
-const char* const LOADER = "/usr/lib/wine/wine64";
-
 namespace {
 
-const char* const SERVER = "/usr/lib/wine/wineserver";
+// The project's one recipe for Wine (scripts/wine.sh), run as a command.
+std::string recipe(const std::string& arguments) {
+    return std::string("bash '") + OUO_WINE_RECIPE + "' " + arguments;
+}
 
 fs::path folder_for(bool as_nobody) {
     return fs::temp_directory_path() /
@@ -40,8 +40,30 @@ void shell(const std::string& command) {
     }
 }
 
+// What the command prints, a line each.
+std::vector<std::string> output_lines(const std::string& command) {
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) {
+        throw std::runtime_error("cannot run: " + command);
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    for (int c = std::fgetc(output); c != EOF; c = std::fgetc(output)) {
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line += static_cast<char>(c);
+        }
+    }
+    if (pclose(output) != 0 || lines.empty()) {
+        throw std::runtime_error("failed: " + command);
+    }
+    return lines;
+}
+
 void remove_prefix(bool as_nobody) {
-    std::system((shell_prefix(as_nobody) + SERVER + " -k >/dev/null 2>&1").c_str());
+    std::system((shell_prefix(as_nobody) + recipe("wine_stop")).c_str());
     std::error_code ignored;
     fs::remove_all(folder_for(as_nobody), ignored);
 }
@@ -54,23 +76,23 @@ void remove_prefixes() {
     }
 }
 
-// A new prefix with a persistent server and Wine's own services already running, all with their
-// output sent nowhere. Otherwise the server and the services that a test's run starts inherit
-// that run's output pipes and hold them open long after the program ended.
+// Wine refuses a prefix that belongs to someone else: the ordinary user's is theirs from the
+// start.
 void make_prefix(bool as_nobody) {
     const fs::path folder = folder_for(as_nobody);
     fs::create_directories(folder / "home");
     if (as_nobody && getuid() == 0) {
         shell("chown -R 65534:65534 '" + folder.string() + "'");
     }
-    shell(shell_prefix(as_nobody) + LOADER + " wineboot -i >/dev/null 2>&1");
-    shell(shell_prefix(as_nobody) + SERVER + " -w");
-    fs::remove(folder / "prefix" / "dosdevices" / "z:");
-    shell(shell_prefix(as_nobody) + SERVER + " -p >/dev/null 2>&1");
-    shell(shell_prefix(as_nobody) + LOADER + " wineboot </dev/null >/dev/null 2>&1");
+    shell(shell_prefix(as_nobody) + recipe("wine_start no-z"));
 }
 
 }  // namespace
+
+const std::string& loader() {
+    static const std::string path = output_lines(recipe("wine_loader")).front();
+    return path;
+}
 
 fs::path prefix_for(bool as_nobody) {
     static bool made[2] = {false, false};
@@ -86,8 +108,10 @@ fs::path prefix_for(bool as_nobody) {
 
 std::vector<std::string> environment(bool as_nobody) {
     const fs::path folder = folder_for(as_nobody);
-    return {"WINEPREFIX=" + (folder / "prefix").string(), "HOME=" + (folder / "home").string(),
-            "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml=", "DISPLAY="};
+    std::vector<std::string> variables =
+        output_lines(recipe("wine_variables '" + (folder / "prefix").string() + "'"));
+    variables.push_back("HOME=" + (folder / "home").string());
+    return variables;
 }
 
 }  // namespace wine

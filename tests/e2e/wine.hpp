@@ -9,7 +9,8 @@
 
 namespace wine {
 
-extern const char* const LOADER;
+// The Wine loader that starts a Windows program.
+const std::string& loader();
 
 std::filesystem::path prefix_for(bool as_nobody);
 

@@ -8,17 +8,17 @@ program=$1 mib=${2:-256} kills=${3:-30}
 
 root=$(mktemp -d)
 trap 'rm -rf "$root"' EXIT
-mkdir -p "$root/prefix/dosdevices" "$root/d/Tools" "$root/ref"
-ln -s "$root/d" "$root/prefix/dosdevices/d:"
-data="$root/d/Quorlan Games/Tarnwick/live/PatcherData/PatchableFiles/GamePlayData"
-mkdir -p "$data"
+. "$(dirname "$0")/../../scripts/wine.sh"
+mkdir -p "$root/d/Tools" "$root/ref"
+add_drive "$root/prefix" d "$root/d"
+make_game "$root/d/Quorlan Games" ""
+game=$(game_file "$root/d/Quorlan Games")
 head -c "${mib}M" /dev/urandom >"$root/ref/A"
 head -c "${mib}M" /dev/urandom >"$root/ref/B"
 cp "$program" "$root/d/Tools/ouo-patch"
-cp "$root/ref/A" "$data/LocalizedText_en_us.bin"
+cp "$root/ref/A" "$game"
 export WINEPREFIX="$root/prefix"
 
-game="$data/LocalizedText_en_us.bin"
 backup="$root/d/Tools/OuO_bkup.bin"
 which_file() { # A, B, or "torn"
   if cmp -s "$1" "$root/ref/A"; then echo A; elif cmp -s "$1" "$root/ref/B"; then echo B; else echo torn; fi
