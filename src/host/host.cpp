@@ -47,6 +47,10 @@ std::intptr_t File::release() {
     return handle;
 }
 
+std::runtime_error failure(const std::string& path, Error error) {
+    return std::runtime_error(path + ": " + describe(error));
+}
+
 }  // namespace machine
 
 using machine::Error;
@@ -71,14 +75,15 @@ const int RETRY_WAITS_MS[] = {10, 20, 40, 80, 160, 320, 640, 730};
 // A UTF-8 byte-order mark, as Notepad puts at the start of a saved text.
 const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
 
-std::runtime_error failure(const std::string& path, const std::string& reason,
-                           const std::string& advice = "") {
-    return std::runtime_error(path + ": " + reason + (advice.empty() ? "" : "\n" + advice));
+std::runtime_error failure(const std::string& path, const std::string& reason) {
+    return std::runtime_error(path + ": " + reason);
 }
 
+// The report with a line of advice after it, when the machine has one for this failure.
 std::runtime_error failure(const std::string& path, Step step, Error error) {
-    return failure(path, machine::describe(error),
-                   machine::advice_for(error, step, machine::is_elevated()));
+    const std::string advice = machine::advice_for(error, step, machine::is_elevated());
+    const std::string report = machine::failure(path, error).what();
+    return std::runtime_error(advice.empty() ? report : report + "\n" + advice);
 }
 
 void check(const std::string& path, Step step, Error error) {

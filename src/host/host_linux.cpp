@@ -94,8 +94,7 @@ void write_all(int fd, const std::string& bytes, const char* stream_name) {
             continue;
         }
         if (n <= 0) {
-            throw std::runtime_error(std::string(stream_name) + ": " +
-                                     std::strerror(n < 0 ? errno : EIO));
+            throw machine::failure(stream_name, n < 0 ? last_error() : EIO);
         }
         written += static_cast<size_t>(n);
     }
@@ -319,7 +318,7 @@ bool read_input(std::string& pending) {
         n = read(STDIN_FILENO, chunk, sizeof chunk);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
-        throw std::runtime_error(std::string("stdin: ") + std::strerror(errno));
+        throw failure("stdin", last_error());
     }
     pending.append(chunk, static_cast<size_t>(n));
     return n > 0;
@@ -346,7 +345,7 @@ bool path_exists(const std::string& path) {
 std::string get_program_folder() {
     const std::optional<std::string> program = resolved_path("/proc/self/exe");
     if (!program) {
-        throw std::runtime_error(std::string("/proc/self/exe: ") + std::strerror(errno));
+        throw machine::failure("/proc/self/exe", last_error());
     }
     return folder_of(*program);
 }

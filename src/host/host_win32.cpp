@@ -129,7 +129,7 @@ std::wstring module_file() {
         const DWORD length =
             GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
         if (length == 0) {
-            throw std::runtime_error("GetModuleFileNameW: " + system_message(GetLastError()));
+            throw machine::failure("GetModuleFileNameW", GetLastError());
         }
         if (length < path.size()) {
             path.resize(length);
@@ -209,7 +209,7 @@ bool read_bytes(HANDLE input, std::string& pending) {
         if (error == ERROR_BROKEN_PIPE) {
             return false;  // the writing end has closed: the end of input
         }
-        throw std::runtime_error("stdin: " + system_message(error));
+        throw machine::failure("stdin", error);
     }
     pending.append(chunk, got);
     return got > 0;
@@ -442,7 +442,7 @@ std::string get_program_folder() {
 
 void write_line(const std::string& text) {
     if (!write_text(STD_OUTPUT_HANDLE, text + "\n")) {
-        throw std::runtime_error("stdout: " + system_message(GetLastError()));
+        throw machine::failure("stdout", GetLastError());
     }
 }
 

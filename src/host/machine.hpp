@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 
 namespace host::machine {
@@ -115,6 +116,10 @@ bool is_transient(Error error);
 
 // The machine's own words for the error, with its number.
 std::string describe(Error error);
+
+// The failure report for what went wrong at `path` (a file, or a stream such as "stdin"):
+// "path: the machine's reason". Made in one place, host.cpp, for every machine.
+std::runtime_error failure(const std::string& path, Error error);
 
 // Where in the run a failure happened, for choosing the advice that goes with it.
 enum class Step {
