@@ -49,12 +49,13 @@ run_cp() {
 }
 timed_ms() { reset; local s; s=$(now_ns); "$@"; echo "scale=3; ($(now_ns) - $s) / 1000000" | bc; }
 
-# Prints: median ms of the program, median ms of cp, median of the per-pair ratios.
+# Prints: median ms of the program, median ms of the other (cp by default), median of the per-pair
+# ratios.
 paired() {
-  local program=$1 t c out=""
+  local program=$1 other=${2:-run_cp} t c out=""
   for i in $(seq "$pairs"); do
-    if [ $((i % 2)) -eq 1 ]; then t=$(timed_ms "$program"); c=$(timed_ms run_cp)
-    else c=$(timed_ms run_cp); t=$(timed_ms "$program"); fi
+    if [ $((i % 2)) -eq 1 ]; then t=$(timed_ms "$program"); c=$(timed_ms "$other")
+    else c=$(timed_ms "$other"); t=$(timed_ms "$program"); fi
     out+="$t $c $(echo "scale=4; $t / $c" | bc)"$'\n'
   done
   printf '%s %s %s\n' "$(cut -d' ' -f1 <<<"${out%$'\n'}" | median)" \
@@ -82,6 +83,25 @@ report ".exe under Wine, ${mib} MiB swap" "(none)" "$(paired run_exe)" | sed 's/
 
 make_files 4096
 report "native, 4 KiB swap" 1.3 "$(paired run_tool)"
+
+# A Steam machine with 200 Proton prefixes (drive C: their own, Z: the whole file system, as
+# Proton makes them), the game in the last: found with no setting, against the same run that
+# WINEPREFIX points at that prefix.
+compatdata="$root/home/.local/share/Steam/steamapps/compatdata"
+for id in $(seq 1000 1199); do
+  mkdir -p "$compatdata/$id/pfx/drive_c"
+  add_drive "$compatdata/$id/pfx" c ../drive_c
+  add_drive "$compatdata/$id/pfx" z /
+done
+make_game "$compatdata/1199/pfx/drive_c/Program Files (x86)/Quorlan Games" ""
+d_game=$game
+game=$(game_file "$compatdata/1199/pfx/drive_c/Program Files (x86)/Quorlan Games")
+run_found() { HOME="$root/home" WINEPREFIX= "$tools/ouo-patch" >/dev/null; }
+run_pointed() { WINEPREFIX="$compatdata/1199/pfx" "$tools/ouo-patch" >/dev/null; }
+read -r found pointed _ <<<"$(paired run_found run_pointed)"
+printf '%-34s found %9.1f ms   WINEPREFIX %9.1f ms   difference %.1f ms (target: a few ms)\n' \
+  "200 Proton prefixes, 4 KiB swap" "$found" "$pointed" "$(echo "$found - $pointed" | bc)"
+game=$d_game
 
 small_rss=$(peak_rss_kib)
 make_files $((big_mib * 1024 * 1024))

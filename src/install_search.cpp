@@ -25,7 +25,10 @@ std::vector<std::string> get_drive_letter() {
     return drives;
 }
 
-std::optional<std::string> get_quorlan_path() {
+namespace {
+
+// The first candidate place on the drives of the chosen machine.
+std::optional<std::string> find_on_present_drives() {
     for (const std::string& drive : get_drive_letter()) {
         std::vector<std::string> candidates = {drive + FIND_FOLDER};
         for (const std::string& folder : subdir) {
@@ -37,5 +40,19 @@ std::optional<std::string> get_quorlan_path() {
             }
         }
     }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> get_quorlan_path() {
+    const size_t machines = host::count_machines();
+    for (size_t machine = 0; machine < machines; ++machine) {
+        host::choose_machine(machine);
+        if (std::optional<std::string> found = find_on_present_drives()) {
+            return found;  // the machine that holds the game stays chosen for the swap
+        }
+    }
+    host::choose_machine(0);
     return std::nullopt;
 }

@@ -16,5 +16,7 @@ extern const std::vector<std::string> subdir;
 std::vector<std::string> get_drive_letter();
 
 // The first candidate place where something named "Quorlan Games" exists: on each present drive,
-// in letter order, the root, then each entry of `subdir`. Nothing when no candidate exists.
+// in letter order, the root, then each entry of `subdir`. The host's machines are searched one
+// after another, and the first that has a candidate stays chosen; when none has, the first is
+// chosen again. Nothing when no candidate exists.
 std::optional<std::string> get_quorlan_path();

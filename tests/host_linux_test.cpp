@@ -53,7 +53,7 @@ class ScopedVariable {
     std::optional<std::string> old_;
 };
 
-TEST_F(LinuxHostTest, WithoutAWinePrefixDrivesAreThoseOfHomeWine) {
+TEST_F(LinuxHostTest, TheFirstMachineIsTheWinePrefixElseHomeWine) {
     const std::string home = text_of(root / "home");
     const passwd* user = getpwuid(getuid());
     ASSERT_NE(user, nullptr);
@@ -71,6 +71,8 @@ TEST_F(LinuxHostTest, WithoutAWinePrefixDrivesAreThoseOfHomeWine) {
     for (const auto& c : cases) {
         const ScopedVariable wine_prefix("WINEPREFIX", c.wine_prefix);
         const ScopedVariable home_variable("HOME", c.home);
+        host::count_machines();
+        host::choose_machine(0);
         EXPECT_EQ(host::machine::native_path("K:"), c.prefix + "/dosdevices/k:")
             << "WINEPREFIX " << c.wine_prefix.value_or("unset") << ", HOME "
             << c.home.value_or("unset");

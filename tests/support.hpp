@@ -8,6 +8,10 @@
 
 namespace fs = std::filesystem;
 
+// The game's data folder below its install folder "Quorlan Games", and the game's text file there.
+const char* const GAME_DATA_FOLDER = "Tarnwick/live/PatcherData/PatchableFiles/GamePlayData";
+const char* const GAME_FILE_NAME = "LocalizedText_en_us.bin";
+
 // The path text the program uses for a path on this machine.
 inline std::string text_of(const fs::path& path) {
     return path.u8string();

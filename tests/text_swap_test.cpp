@@ -7,8 +7,6 @@
 
 namespace {
 
-const char* const DATA_FOLDER = "Tarnwick/live/PatcherData/PatchableFiles/GamePlayData";
-
 class TextSwapTest : public TempFolderTest {
   protected:
     void SetUp() override {
@@ -16,12 +14,12 @@ class TextSwapTest : public TempFolderTest {
         program = root / "Tools";
         install = root / "Quorlan Games";
         fs::create_directories(program);
-        fs::create_directories(install / DATA_FOLDER);
+        fs::create_directories(install / GAME_DATA_FOLDER);
     }
 
     fs::path replacement() const { return program / "LocalizedText_en_us.bin"; }
     fs::path backup() const { return program / "OuO_bkup.bin"; }
-    fs::path game_file() const { return install / DATA_FOLDER / "LocalizedText_en_us.bin"; }
+    fs::path game_file() const { return install / GAME_DATA_FOLDER / "LocalizedText_en_us.bin"; }
 
     void swap() { replace_the_bin(text_of(install), text_of(program)); }
 
@@ -104,7 +102,7 @@ TEST_F(TextSwapTest, TheBackupKeepsTheGamesOwnTextAcrossRuns) {
 }
 
 TEST_F(TextSwapTest, AProgramInsideTheDataFolderFailsAndLeavesTheGameFile) {
-    program = install / DATA_FOLDER;
+    program = install / GAME_DATA_FOLDER;
     write_file(game_file(), "original text");
     EXPECT_THROW(swap(), std::runtime_error);
     EXPECT_EQ(read_file(game_file()), "original text");

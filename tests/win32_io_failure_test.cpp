@@ -12,15 +12,13 @@
 
 namespace {
 
-const char* const DATA_FOLDER = "Tarnwick/live/PatcherData/PatchableFiles/GamePlayData";
-
 class Win32IoFailureTest : public TempFolderTest {
   protected:
     void SetUp() override {
         TempFolderTest::SetUp();
         program = root / "Tools";
         install = root / "Quorlan Games";
-        game = install / DATA_FOLDER / "LocalizedText_en_us.bin";
+        game = install / GAME_DATA_FOLDER / GAME_FILE_NAME;
         backup = program / "OuO_bkup.bin";
         write_file(program / "LocalizedText_en_us.bin", "new text");
     }

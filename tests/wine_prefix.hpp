@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "host/host.hpp"
 #include "support.hpp"
 
 class WinePrefixTest : public TempFolderTest {
@@ -12,6 +13,9 @@ class WinePrefixTest : public TempFolderTest {
         TempFolderTest::SetUp();
         fs::create_directories(root / "prefix" / "dosdevices");
         setenv("WINEPREFIX", text_of(root / "prefix").c_str(), 1);
+        // The prefix chosen by an earlier test's search must not outlive it.
+        host::count_machines();
+        host::choose_machine(0);
     }
 
     void TearDown() override {

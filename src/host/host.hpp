@@ -7,6 +7,7 @@
 // them, so they reach the top of the run.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace host {
@@ -14,6 +15,17 @@ namespace host {
 // Puts the process into the state the run needs (on Windows: no "no disk in drive" dialog boxes).
 // Called once, first thing.
 void prepare_process();
+
+// How many machines the search may look through, one after another. On Windows there is one,
+// this one. On Linux each Wine or Proton prefix is a machine of its own, with drives of its own:
+// with WINEPREFIX set, that one; else those that lie below the home folder, ~/.wine first. Finds
+// them anew.
+size_t count_machines();
+
+// Makes path text name places on machine `index` (below count_machines()) from now on. Machine 0
+// is the one that path text names before any is chosen, and the one a typed path means when the
+// search finds nothing.
+void choose_machine(size_t index);
 
 // True when a file or folder of any kind exists at the path. False when nothing is there and
 // whenever the host cannot look (access refused, drive not ready, broken link, malformed path).

@@ -1,9 +1,12 @@
 // The host on Linux. Drive letters are those of Wine, so that a game installed under Wine is
-// found exactly as the Windows program running in that Wine prefix would find it: drive X: is the
-// link $WINEPREFIX/dosdevices/x: ($HOME/.wine when WINEPREFIX is unset or empty). In path text a
-// leading "X:" maps to that folder and every backslash is a separator; any other text is a Linux
+// found exactly as the Windows program running in that Wine prefix would find it: each prefix is
+// a machine, and its drive X: is the link <prefix>/dosdevices/x:. The prefixes are $WINEPREFIX
+// when it is set and not empty; else every prefix of Wine, Proton, Lutris, Heroic and Bottles below
+// the home folder, ~/.wine first (wine_prefixes.hpp). In path text a leading "X:" maps to that
+// folder of the chosen prefix and every backslash is a separator; any other text is a Linux
 // path. Copies use the kernel's own copy (copy_file_range, else sendfile) and claim their space
 // first (fallocate); the program finds itself through /proc/self/exe.
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/sendfile.h>
@@ -17,9 +20,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "host/host.hpp"
 #include "host/machine.hpp"
+#include "host/wine_prefixes.hpp"
 
 namespace host {
 
@@ -35,23 +40,74 @@ const char* const READ_ONLY_FILE_ADVICE =
 const char* const FOLDER_NOT_WRITABLE_ADVICE =
     "目前的使用者不能寫入這個資料夾：請先取得它的寫入權限，或改由它的擁有者執行。";
 
-std::string wine_prefix() {
+// WINEPREFIX, when it is set and not empty.
+std::optional<std::string> set_wine_prefix() {
     const char* prefix = std::getenv("WINEPREFIX");
-    if (prefix != nullptr && *prefix != '\0') {
-        return prefix;
+    if (prefix == nullptr || *prefix == '\0') {
+        return std::nullopt;
     }
+    return std::string(prefix);
+}
+
+std::string home_folder() {
     const char* home = std::getenv("HOME");
     if (home == nullptr || *home == '\0') {
         const passwd* user = getpwuid(getuid());
         home = user != nullptr ? user->pw_dir : "";
     }
-    return std::string(home) + "/.wine";
+    return home;
+}
+
+// The prefixes that count_machines() found, and the one chosen among them.
+std::vector<std::string> machines;
+std::optional<std::string> chosen_machine;
+
+// The prefix whose drives path text names: the chosen one, or before any is chosen, the first.
+std::string wine_prefix() {
+    if (chosen_machine) {
+        return *chosen_machine;
+    }
+    return set_wine_prefix().value_or(home_folder() + "/.wine");
 }
 
 bool starts_with_drive_prefix(const std::string& path) {
     const char letter = path.empty() ? '\0' : path[0];
     return path.size() >= 2 && path[1] == ':' &&
            ((letter >= 'A' && letter <= 'Z') || (letter >= 'a' && letter <= 'z'));
+}
+
+char drive_letter_of(const std::string& path) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+}
+
+// The letters that have a link in the prefix's dosdevices folder; none when it cannot be read.
+std::string read_linked_letters(const std::string& prefix) {
+    std::string letters;
+    DIR* folder = opendir((prefix + "/dosdevices").c_str());
+    if (folder == nullptr) {
+        return letters;
+    }
+    while (const dirent* entry = readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (name.size() == 2 && name[1] == ':' && name[0] >= 'a' && name[0] <= 'z') {
+            letters += name[0];
+        }
+    }
+    closedir(folder);
+    return letters;
+}
+
+// True when the prefix has a link for the drive letter. The links are read once per prefix: a
+// letter without one is no drive and needs no look at the disk, which counts on a Steam machine
+// of hundreds of prefixes, each with two or three drives of the 26 letters that the search tries.
+bool has_drive_link(const std::string& prefix, char letter) {
+    static std::string read_prefix;
+    static std::string letters;
+    if (read_prefix != prefix) {
+        read_prefix = prefix;
+        letters = read_linked_letters(prefix);
+    }
+    return letters.find(letter) != std::string::npos;
 }
 
 std::string folder_of(const std::string& native) {
@@ -141,21 +197,19 @@ Error close_handle(std::intptr_t handle) {
 }
 
 NativePath native_path(const std::string& path_text) {
-    std::string native = path_text;
+    // Backslashes of the path text are separators; the prefix is a Linux name, kept as it is.
+    std::string below = path_text;
+    std::string drive;
     if (starts_with_drive_prefix(path_text)) {
-        const char letter =
-            static_cast<char>(std::tolower(static_cast<unsigned char>(path_text[0])));
-        native = wine_prefix() + "/dosdevices/" + letter + ":";
-        if (path_text.size() > 2) {
-            native += "/" + path_text.substr(2);
-        }
+        drive = wine_prefix() + "/dosdevices/" + drive_letter_of(path_text) + ":";
+        below = path_text.size() > 2 ? "/" + path_text.substr(2) : "";
     }
-    for (char& c : native) {
+    for (char& c : below) {
         if (c == '\\') {
             c = '/';
         }
     }
-    return native;
+    return drive + below;
 }
 
 Error open_for_reading(const NativePath& path, File& file) {
@@ -333,9 +387,22 @@ std::string decode_typed_line(const std::string& line) {
 
 void prepare_process() {}
 
+size_t count_machines() {
+    const std::optional<std::string> prefix = set_wine_prefix();
+    machines = prefix ? std::vector<std::string>{*prefix} : find_wine_prefixes(home_folder());
+    return machines.size();
+}
+
+void choose_machine(size_t index) {
+    chosen_machine = machines.at(index);
+}
+
 bool path_exists(const std::string& path) {
     // A NUL would end the path early and name a place other than the text.
     if (path.find('\0') != std::string::npos) {
+        return false;
+    }
+    if (starts_with_drive_prefix(path) && !has_drive_link(wine_prefix(), drive_letter_of(path))) {
         return false;
     }
     struct stat info {};

@@ -416,6 +416,12 @@ std::string decode_typed_line(const std::string& line) {
 
 }  // namespace machine
 
+size_t count_machines() {
+    return 1;
+}
+
+void choose_machine(size_t) {}
+
 void prepare_process() {
     // Probing an empty card reader must not stop the run with a "no disk in drive" box.
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);

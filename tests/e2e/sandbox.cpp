@@ -91,8 +91,7 @@ void SandboxTest::place_program(const std::string& folder_text, const std::strin
 }
 
 fs::path SandboxTest::game_file(const std::string& install_text) {
-    return folder_of(install_text) / "Tarnwick" / "live" / "PatcherData" / "PatchableFiles" /
-           "GamePlayData" / "LocalizedText_en_us.bin";
+    return folder_of(install_text) / GAME_DATA_FOLDER / GAME_FILE_NAME;
 }
 
 fs::path SandboxTest::make_game(const std::string& install_text, const std::string& game_bytes) {
