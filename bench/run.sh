@@ -16,8 +16,9 @@ cmake --preset windows >/dev/null && cmake --build --preset windows --target ouo
 
 root=$(mktemp -d)
 . scripts/wine.sh
+. tests/faults/fuse_drives.sh
 wine_environment "$root/wine"
-trap 'wine_stop; rm -rf "$root"' EXIT
+trap 'unmount_all; wine_stop; rm -rf "$root"' EXIT
 
 tools="$root/d/Tools"
 make_game "$root/d/Quorlan Games" ""
@@ -102,6 +103,31 @@ read -r found pointed _ <<<"$(paired run_found run_pointed)"
 printf '%-34s found %9.1f ms   WINEPREFIX %9.1f ms   difference %.1f ms (target: a few ms)\n' \
   "200 Proton prefixes, 4 KiB swap" "$found" "$pointed" "$(echo "$found - $pointed" | bc)"
 game=$d_game
+
+# Start-up with disconnected network drives (FUSE mirrors whose server has stopped) at D:, E:, F:,
+# the game on C:, against none.
+median_ms() {
+  local times=""
+  for _ in $(seq "$pairs"); do times+="$(timed_ms "$@")"$'\n'; done
+  median <<<"${times%$'\n'}"
+}
+run_dead() { WINEPREFIX="$root/dead" "$tools/ouo-patch" >/dev/null; }
+if fuse_usable; then
+  add_drive "$root/dead" c "$root/d"
+  none=$(median_ms run_dead)
+  mkdir -p "$root/share"
+  for letter in d e f; do
+    mount_dead_share "$root/share" "$root/dead-$letter"
+    add_drive "$root/dead" "$letter" "$root/dead-$letter"
+    [ "$letter" = d ] && one=$(median_ms run_dead)
+  done
+  three=$(median_ms run_dead)
+  unmount_all
+  printf '%-34s none %9.1f ms   one %9.1f ms (target <= about 3000)   three %9.1f ms (target <= about 5000)\n' \
+    "dead network drives, 4 KiB swap" "$none" "$one" "$three"
+else
+  echo "dead network drives: skipped (needs root, /dev/fuse and python3-fusepy)"
+fi
 
 small_rss=$(peak_rss_kib)
 make_files $((big_mib * 1024 * 1024))

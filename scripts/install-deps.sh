@@ -2,13 +2,14 @@
 # Installs the Debian packages that building and testing need, when they are missing.
 #   scripts/install-deps.sh linux     the Linux program and its tests
 #   scripts/install-deps.sh all       also the Windows .exe (MinGW-w64) and Wine, tmux, setpriv,
-#                                     clang with libFuzzer, strace and Python for the fault tests
+#                                     clang with libFuzzer, strace, Python and FUSE for the fault
+#                                     tests
 set -euo pipefail
 
 packages=(cmake make g++ googletest clang-format)
 if [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 tmux util-linux clang libclang-rt-14-dev time bc
-    locales strace python3)
+    locales strace python3 python3-fusepy fuse3)
 fi
 
 missing=()

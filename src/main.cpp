@@ -26,7 +26,7 @@ std::string ask_for_install_folder() {
         host::write_line(EXAMPLE_PATH);
         host::write_line(PROMPT);
         std::string typed = host::read_line();
-        if (host::path_exists(typed)) {
+        if (host::probe_path(typed)) {
             return typed;
         }
         host::write_line(REFUSAL);

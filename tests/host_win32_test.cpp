@@ -1,9 +1,11 @@
 // What the Windows host adds: attributes, sharing, drive prefixes and the system's messages.
 #include <windows.h>
 
+#include <chrono>
 #include <stdexcept>
 #include <thread>
 
+#include "host/bounded_look.hpp"
 #include "host/host.hpp"
 #include "host/machine.hpp"
 #include "host/win32_helpers.hpp"
@@ -213,6 +215,20 @@ TEST(Win32AttributesTest, OnlyThoseAProgramMaySetAreKept) {
                                  FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE |
                                  FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_SYSTEM),
         static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_SYSTEM));
+}
+
+// --- a drive whose share is gone -----------------------------------------------------------
+
+// Wine itself hangs at start when a drive points into a mount that never answers, so the Windows
+// program cannot meet a dead share under Wine: its look at a drive is made to never return here.
+TEST(Win32ProbeTest, ADriveThatNeverAnswersCountsAsAbsentAfterTheBound) {
+    host::inject_hang("GetFileAttributesW");
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(host::probe_path("C:"));
+    EXPECT_GE(std::chrono::steady_clock::now() - start, host::PROBE_BOUND);
+    host::inject_hang(nullptr);
+    EXPECT_TRUE(host::probe_path("C:")) << "the next probe is answered";
+    EXPECT_TRUE(host::path_exists("C:"));
 }
 
 }  // namespace

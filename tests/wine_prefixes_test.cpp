@@ -7,6 +7,10 @@
 
 namespace {
 
+bool every_folder_answers(const std::string&) {
+    return true;
+}
+
 class WinePrefixesTest : public TempFolderTest {
   protected:
     // Makes a prefix (a folder with "dosdevices") and returns its path.
@@ -60,12 +64,13 @@ TEST_F(WinePrefixesTest, ComeInTheOrderTheyAreSearchedEachOnce) {
          {on_card, flatpak_steam, bottle, lutris, heroic, heroic_default, flatpak_bottle}) {
         expected.push_back(prefix);
     }
-    EXPECT_EQ(find_wine_prefixes(home.string()), expected);
+    EXPECT_EQ(find_wine_prefixes(home.string(), every_folder_answers), expected);
     (void)wine;
 }
 
 TEST_F(WinePrefixesTest, AnEmptyHomeHasOnlyItsDefaultPrefix) {
-    EXPECT_EQ(find_wine_prefixes(text_of(root)), std::vector<std::string>{text_of(root / ".wine")});
+    EXPECT_EQ(find_wine_prefixes(text_of(root), every_folder_answers),
+              std::vector<std::string>{text_of(root / ".wine")});
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/bounded_look.hpp"
 #include "host/host.hpp"
 #include "host/line_input.hpp"
 #include "host/machine.hpp"
@@ -193,6 +194,23 @@ std::pair<Step, Error> write_and_replace(const File& in, std::uint64_t size, Fil
 }
 
 }  // namespace
+
+bool path_exists(const std::string& path) {
+    const std::function<bool()> look = machine::existence_look(path);
+    return look && look();
+}
+
+std::vector<bool> probe_paths(const std::vector<std::string>& paths, bool stop_at_first) {
+    std::vector<std::function<bool()>> looks;
+    for (const std::string& path : paths) {
+        looks.push_back(machine::existence_look(path));
+    }
+    return answer_looks(std::move(looks), PROBE_BOUND, stop_at_first);
+}
+
+bool probe_path(const std::string& path) {
+    return probe_paths({path}).front();
+}
 
 bool files_hold_same_bytes(const std::string& a, const std::string& b) {
     FileInfo info_a;

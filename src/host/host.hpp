@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace host {
 
@@ -29,8 +30,17 @@ void choose_machine(size_t index);
 
 // True when a file or folder of any kind exists at the path. False when nothing is there and
 // whenever the host cannot look (access refused, drive not ready, broken link, malformed path).
-// Never throws, never prints.
+// Waits as long as the machine takes, as the copies of the files it tests will. Never throws,
+// never prints.
 bool path_exists(const std::string& path);
+
+// The same test, for places that the run has not reached yet (drives, candidate folders, a typed
+// path): each test that the machine has not answered within a bound (about 1.5 s: a disconnected
+// network share) counts as "cannot look", false. The paths are tested in order; with
+// `stop_at_first`, those after the first that exists are not tested, and count as false. Never
+// throws, never prints.
+std::vector<bool> probe_paths(const std::vector<std::string>& paths, bool stop_at_first = false);
+bool probe_path(const std::string& path);
 
 // The absolute path of the folder holding the program's own file, links resolved, without a
 // trailing separator unless it is a drive or file-system root.

@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host/bounded_look.hpp"
 #include "host/host.hpp"
 #include "host/machine.hpp"
 #include "host/wine_prefixes.hpp"
@@ -58,6 +59,15 @@ std::string home_folder() {
     return home;
 }
 
+// True when the folder answers within the bound: a Steam library may lie on a network share.
+bool folder_answers(const std::string& folder) {
+    const std::function<bool()> look = [folder] {
+        struct stat info {};
+        return stat(folder.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+    };
+    return answer_looks({look}, PROBE_BOUND, false).front();
+}
+
 // The prefixes that count_machines() found, and the one chosen among them.
 std::vector<std::string> machines;
 std::optional<std::string> chosen_machine;
@@ -80,12 +90,12 @@ char drive_letter_of(const std::string& path) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
 }
 
-// The letters that have a link in the prefix's dosdevices folder; none when it cannot be read.
-std::string read_linked_letters(const std::string& prefix) {
+// The letters that have a link in the prefix's dosdevices folder; nothing when it cannot be read.
+std::optional<std::string> read_linked_letters(const std::string& prefix) {
     std::string letters;
     DIR* folder = opendir((prefix + "/dosdevices").c_str());
     if (folder == nullptr) {
-        return letters;
+        return std::nullopt;
     }
     while (const dirent* entry = readdir(folder)) {
         const std::string name = entry->d_name;
@@ -97,17 +107,18 @@ std::string read_linked_letters(const std::string& prefix) {
     return letters;
 }
 
-// True when the prefix has a link for the drive letter. The links are read once per prefix: a
-// letter without one is no drive and needs no look at the disk, which counts on a Steam machine
-// of hundreds of prefixes, each with two or three drives of the 26 letters that the search tries.
-bool has_drive_link(const std::string& prefix, char letter) {
+// False when the prefix surely has no link for the drive letter. The links are read once per
+// prefix: a letter without one is no drive and needs no look at the disk, which counts on a Steam
+// machine of hundreds of prefixes, each with two or three drives of the 26 letters that the
+// search tries. When they cannot be read, each drive is looked at instead.
+bool may_have_drive_link(const std::string& prefix, char letter) {
     static std::string read_prefix;
-    static std::string letters;
-    if (read_prefix != prefix) {
+    static std::optional<std::string> letters;
+    if (read_prefix != prefix || !letters) {
         read_prefix = prefix;
         letters = read_linked_letters(prefix);
     }
-    return letters.find(letter) != std::string::npos;
+    return !letters || letters->find(letter) != std::string::npos;
 }
 
 std::string folder_of(const std::string& native) {
@@ -378,6 +389,21 @@ bool read_input(std::string& pending) {
     return n > 0;
 }
 
+std::function<bool()> existence_look(const std::string& path_text) {
+    // A NUL would end the path early and name a place other than the text.
+    if (path_text.find('\0') != std::string::npos) {
+        return nullptr;
+    }
+    if (starts_with_drive_prefix(path_text) &&
+        !may_have_drive_link(wine_prefix(), drive_letter_of(path_text))) {
+        return nullptr;
+    }
+    return [native = native_path(path_text)] {
+        struct stat info {};
+        return stat(native.c_str(), &info) == 0;
+    };
+}
+
 std::string decode_typed_line(const std::string& line) {
     // A Linux path is bytes: whatever was typed is the name.
     return line;
@@ -389,24 +415,13 @@ void prepare_process() {}
 
 size_t count_machines() {
     const std::optional<std::string> prefix = set_wine_prefix();
-    machines = prefix ? std::vector<std::string>{*prefix} : find_wine_prefixes(home_folder());
+    machines = prefix ? std::vector<std::string>{*prefix}
+                      : find_wine_prefixes(home_folder(), folder_answers);
     return machines.size();
 }
 
 void choose_machine(size_t index) {
     chosen_machine = machines.at(index);
-}
-
-bool path_exists(const std::string& path) {
-    // A NUL would end the path early and name a place other than the text.
-    if (path.find('\0') != std::string::npos) {
-        return false;
-    }
-    if (starts_with_drive_prefix(path) && !has_drive_link(wine_prefix(), drive_letter_of(path))) {
-        return false;
-    }
-    struct stat info {};
-    return stat(machine::native_path(path).c_str(), &info) == 0;
 }
 
 std::string get_program_folder() {

@@ -40,8 +40,12 @@ struct InjectedFailures {
     unsigned long count = 0;
     DWORD error = 0;
     std::string only;
+    std::string hangs;  // a call that never returns, as on a share whose host is gone
 
     bool fires(const char* name) {
+        if (hangs == name) {
+            Sleep(INFINITE);
+        }
         if (!only.empty() && only != name) {
             return false;
         }
@@ -396,6 +400,17 @@ bool read_input(std::string& pending) {
     return is_console(input) ? read_console(input, pending) : read_bytes(input, pending);
 }
 
+std::function<bool()> existence_look(const std::string& path_text) {
+    // A NUL would end the path early and name a place other than the text.
+    if (path_text.empty() || path_text.find('\0') != std::string::npos) {
+        return nullptr;
+    }
+    return [wide = native_path(path_text)] {
+        return call("GetFileAttributesW", INVALID_FILE_ATTRIBUTES, GetFileAttributesW,
+                    wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+    };
+}
+
 std::string decode_typed_line(const std::string& line) {
     // cmd's echo writes in the console's code page; with no console, programs write in the ANSI
     // one.
@@ -427,12 +442,6 @@ void prepare_process() {
     SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
 }
 
-bool path_exists(const std::string& path) {
-    // A NUL would end the path early and name a place other than the text.
-    return !path.empty() && path.find('\0') == std::string::npos &&
-           GetFileAttributesW(machine::native_path(path).c_str()) != INVALID_FILE_ATTRIBUTES;
-}
-
 std::string get_program_folder() {
     const std::wstring module = module_file();
     std::wstring resolved = module;
@@ -458,7 +467,11 @@ void write_error_line(const std::string& text) {
 }
 
 void inject_call_failures(unsigned long first, unsigned long count, DWORD error, const char* only) {
-    injected = InjectedFailures{0, first, count, error, only != nullptr ? only : ""};
+    injected = InjectedFailures{0, first, count, error, only != nullptr ? only : "", ""};
+}
+
+void inject_hang(const char* call) {
+    injected.hangs = call != nullptr ? call : "";
 }
 
 unsigned long file_calls_counted() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -136,6 +137,13 @@ enum class Step {
 // `elevated`: the process runs with administrator rights.
 std::string advice_for(Error error, Step step, bool elevated);
 bool is_elevated();
+
+// The existence test of the path: true when a file or folder of any kind is there; false when
+// nothing is, and when the machine cannot look. Everything that the test needs is worked out
+// here, on the caller's thread; the look that is returned only asks the disk, and may run on
+// another thread and be left waiting there. Empty when no look is needed to know that nothing is
+// there (a NUL in the path, a drive letter with no drive).
+std::function<bool()> existence_look(const std::string& path_text);
 
 // Appends what the next read of standard input brings; false at the end of input.
 bool read_input(std::string& pending);

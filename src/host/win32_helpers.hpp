@@ -36,6 +36,9 @@ DWORD attributes_to_keep(DWORD attributes);
 void inject_call_failures(unsigned long first, unsigned long count, DWORD error,
                           const char* only = nullptr);
 
+// For tests: calls of the Win32 function of that name never return; nullptr for none.
+void inject_hang(const char* call);
+
 // How many calls were counted since inject_call_failures.
 unsigned long file_calls_counted();
 

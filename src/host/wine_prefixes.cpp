@@ -76,14 +76,22 @@ std::string read_small_file(const fs::path& file) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-// The Steam folder itself first, then each library that it lists.
-std::vector<fs::path> steam_libraries(const std::vector<fs::path>& steam_folders) {
+using Answers = std::function<bool(const std::string& folder)>;
+
+// The Steam folders and the libraries that they list, each Steam folder before its libraries.
+std::vector<fs::path> steam_libraries(const fs::path& home, const Answers& answers) {
     OrderedFolders libraries;
-    for (const fs::path& steam : steam_folders) {
+    for (const char* folder : STEAM_FOLDERS) {
+        const fs::path steam = home / folder;
+        if (!answers(steam.string())) {
+            continue;
+        }
         libraries.add(steam);
         const std::string list = read_small_file(steam / "steamapps" / "libraryfolders.vdf");
         for (const std::string& library : read_library_paths(list)) {
-            libraries.add(library);
+            if (answers(library)) {
+                libraries.add(library);
+            }
         }
     }
     return libraries.folders();
@@ -100,17 +108,13 @@ void add_entries(OrderedFolders& candidates, const fs::path& home,
 
 }  // namespace
 
-std::vector<std::string> find_wine_prefixes(const std::string& home) {
+std::vector<std::string> find_wine_prefixes(const std::string& home, const Answers& answers) {
     const fs::path base(home);
     const fs::path default_prefix = base / ".wine";
     OrderedFolders candidates;
     candidates.add(default_prefix);
 
-    OrderedFolders steam_folders;
-    for (const char* folder : STEAM_FOLDERS) {
-        steam_folders.add(base / folder);
-    }
-    for (const fs::path& library : steam_libraries(steam_folders.folders())) {
+    for (const fs::path& library : steam_libraries(base, answers)) {
         for (const fs::path& game : entries_of(library / "steamapps" / "compatdata")) {
             candidates.add(game / "pfx");
         }

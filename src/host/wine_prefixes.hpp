@@ -2,6 +2,7 @@
 // Lutris and Heroic, and of Bottles, found below the user's home folder with no setting.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,4 +18,7 @@
 // Within a folder, names go in ascending order. A prefix is a folder that holds a "dosdevices"
 // folder; links are followed, and a folder reached twice comes once, as the path that reached it
 // first. Whatever cannot be read is passed over without a word.
-std::vector<std::string> find_wine_prefixes(const std::string& home);
+// A Steam folder or library is looked into only when `answers` says that its folder answers: it
+// may lie on a network share whose host is gone.
+std::vector<std::string> find_wine_prefixes(
+    const std::string& home, const std::function<bool(const std::string& folder)>& answers);

@@ -7,6 +7,7 @@
 //   OUO_NO_COPY_RANGE=1 copy_file_range answers EXDEV, uncounted, as between two file systems,
 //                       so that the program's fallback copy runs
 //   OUO_CALL_LOG=file   at the end, the number of counted calls, and the call that failed
+#include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/sendfile.h>
@@ -116,6 +117,13 @@ int stat(const char* path, struct stat* status) {
         return -1;
     }
     return real<int (*)(const char*, struct stat*)>("stat")(path, status);
+}
+
+DIR* opendir(const char* path) {
+    if (fails("opendir")) {
+        return nullptr;
+    }
+    return real<DIR* (*)(const char*)>("opendir")(path);
 }
 
 char* realpath(const char* path, char* resolved) {
