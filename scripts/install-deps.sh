@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing need, when they are missing.
 #   scripts/install-deps.sh linux     the Linux program and its tests
+#   scripts/install-deps.sh release   what scripts/release.sh builds: both programs, archives
 #   scripts/install-deps.sh all       also the Windows .exe (MinGW-w64) and Wine, tmux, setpriv,
 #                                     clang with libFuzzer, strace, Python and FUSE for the fault
 #                                     tests
 set -euo pipefail
 
 packages=(cmake make g++ googletest clang-format)
-if [ "${1:-all}" = all ]; then
+if [ "${1:-all}" = release ]; then
+  packages=(cmake make g++ g++-mingw-w64-x86-64-posix python3 git)
+elif [ "${1:-all}" = all ]; then
   packages+=(g++-mingw-w64-x86-64-posix wine64 tmux util-linux clang libclang-rt-14-dev time bc
-    locales strace python3 python3-fusepy fuse3)
+    locales strace python3 python3-fusepy fuse3 git)
 fi
 
 missing=()

@@ -4,8 +4,9 @@
 #   the Linux program: unit, end-to-end and console tests, and the same end-to-end and console
 #   cases against the .exe under Wine;
 #   the Linux program again with address and undefined-behaviour sanitizers;
-#   a libFuzzer run over the reading of typed input; the benchmark in a small size;
-#   and a formatting check.
+#   libFuzzer runs over the reading of typed input and of Steam's list of libraries;
+#   the release archives built twice from the commit and compared, and their programs checked;
+#   the benchmark in a small size; and a formatting check.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh all
@@ -38,6 +39,9 @@ echo "== Fuzzing typed input"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
+
+echo "== What players download: reproducible archives, the static Linux program, the .exe"
+tests/release_test.sh
 
 echo "== Benchmark, small, to keep it working (bench/run.sh without arguments measures in full)"
 bench/run.sh 8 3 32

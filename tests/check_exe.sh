@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The .exe that users download: x86-64, imports only DLLs that every Windows has, and carries the
-# manifest (asInvoker, Windows 10/11, long paths).
-#   check_exe.sh build/windows/ouo-patch.exe
+# The .exe that users download: x86-64, imports only DLLs that every Windows has, carries the
+# manifest (asInvoker, Windows 10/11, long paths) and the version that Explorer shows.
+#   check_exe.sh build/windows/ouo-patch.exe VERSION
 set -euo pipefail
-exe=$1
+exe=$1 version=$2
 failed=0
 check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=1; fi; }
 
@@ -23,4 +23,11 @@ check "manifest asks for asInvoker" "grep -aq 'level=\"asInvoker\"' \"$resources
 check "manifest names Windows 10/11" \
   "grep -aq '8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a' \"$resources\""
 check "manifest is longPathAware" "grep -aq 'longPathAware[^>]*>true<' \"$resources\""
+check "manifest carries the version $version" "grep -aq 'version=\"$version.0\"' \"$resources\""
+# Explorer's Properties: the version resource's strings, in UTF-16.
+holds_utf16() { /usr/bin/python3 -c 'import sys; sys.exit(sys.argv[2].encode("utf-16-le") not in open(sys.argv[1], "rb").read())' "$resources" "$1"; }
+for value in ProductName ouo-patch FileDescription "Quorlan Games 繁體中文文字檔安裝工具" \
+  FileVersion ProductVersion "$version" OriginalFilename ouo-patch.exe; do
+  check "version resource holds \"$value\"" "holds_utf16 \"$value\""
+done
 [ $failed -eq 0 ] && echo "1 passed, 0 failed" || { echo "0 passed, 1 failed"; exit 1; }

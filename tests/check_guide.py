@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""Checks that the players' guide quotes the program exactly: every message quoted in the guide
+(a line of its own: four blanks, then the message in 「」) is one the program can print, and
+every message that the program can print is quoted.
+
+    check_guide.py GUIDE SOURCE_FOLDER
+
+The program's messages are its constants whose names say so (..._NOTICE, EXAMPLE_PATH, PROMPT,
+REFUSAL, COMPLETION, ..._WARNING, ..._ADVICE, ..._REASON, ERROR_PREFIX), read from the sources:
+string literals, joined where they are split, with their escapes and the line breaks around the
+text taken away.
+"""
+import pathlib
+import re
+import sys
+
+CONSTANT = re.compile(r'const char\* const ([A-Z_]+) =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);')
+LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
+MESSAGE_NAME = re.compile(
+    r"(NOTICE|EXAMPLE_PATH|PROMPT|REFUSAL|COMPLETION|WARNING|ADVICE|REASON|ERROR_PREFIX)$")
+QUOTED_LINE = re.compile(r"^    「(.*)」$")
+ESCAPES = {"\\": "\\", '"': '"', "n": "\n", "t": "\t", "r": "\r"}
+
+
+def unescape(literal):
+    return re.sub(r"\\(.)", lambda m: ESCAPES.get(m.group(1), m.group(1)), literal)
+
+
+def program_messages(source_folder):
+    messages = {}
+    for source in sorted(pathlib.Path(source_folder).rglob("*.cpp")):
+        for name, literals in CONSTANT.findall(source.read_text(encoding="utf-8")):
+            if MESSAGE_NAME.search(name):
+                text = "".join(unescape(part) for part in LITERAL.findall(literals))
+                messages[text.strip("\n")] = f"{source.name}: {name}"
+    return messages
+
+
+def main():
+    guide, source_folder = sys.argv[1], sys.argv[2]
+    messages = program_messages(source_folder)
+    lines = pathlib.Path(guide).read_text(encoding="utf-8").splitlines()
+    quoted = [m.group(1) for m in map(QUOTED_LINE.match, lines) if m]
+    problems = [f"the guide quotes what the program never prints: 「{q}」"
+                for q in quoted if q not in messages]
+    problems += [f"the guide does not explain {where}: 「{text}」"
+                 for text, where in messages.items() if text not in quoted]
+    for problem in problems:
+        print("FAILED: " + problem)
+    if problems or len(messages) < 10:
+        sys.exit(1)
+    print(f"ok: the guide quotes all {len(messages)} messages of the program, each exactly")
+
+
+if __name__ == "__main__":
+    main()
