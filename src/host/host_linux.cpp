@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -90,21 +91,29 @@ char drive_letter_of(const std::string& path) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
 }
 
-// The letters that have a link in the prefix's dosdevices folder; nothing when it cannot be read.
+// The letters that have a link in the prefix's dosdevices folder: nothing when the folder cannot
+// be read, and none when it has not answered within the bound (a prefix on a share whose host is
+// gone has no drive that answers either).
 std::optional<std::string> read_linked_letters(const std::string& prefix) {
-    std::string letters;
-    DIR* folder = opendir((prefix + "/dosdevices").c_str());
-    if (folder == nullptr) {
-        return std::nullopt;
-    }
-    while (const dirent* entry = readdir(folder)) {
-        const std::string name = entry->d_name;
-        if (name.size() == 2 && name[1] == ':' && name[0] >= 'a' && name[0] <= 'z') {
-            letters += name[0];
+    const auto letters = std::make_shared<std::optional<std::string>>();
+    const std::function<bool()> list = [folder = prefix + "/dosdevices", letters] {
+        if (DIR* listing = opendir(folder.c_str())) {
+            std::string found;
+            while (const dirent* entry = readdir(listing)) {
+                const std::string name = entry->d_name;
+                if (name.size() == 2 && name[1] == ':' && name[0] >= 'a' && name[0] <= 'z') {
+                    found += name[0];
+                }
+            }
+            closedir(listing);
+            *letters = found;
         }
+        return true;  // it has answered, whatever the answer
+    };
+    if (!answer_looks({list}, PROBE_BOUND, false).front()) {
+        return std::string();
     }
-    closedir(folder);
-    return letters;
+    return *letters;
 }
 
 // False when the prefix surely has no link for the drive letter. The links are read once per

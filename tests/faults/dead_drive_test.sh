@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # A disconnected network drive must not freeze the search. FUSE mirrors stand in for the shares:
+# (and the Wine prefix itself on a dead share must not freeze it either)
 # dead ones (their server stopped) at D: (and E:, F:), the game on C:; and a slow one (each lookup
 # where the search looks, its root and the folders in it, answered after 0.3 s) at B:, an earlier
 # letter that holds the game too, which must win.
@@ -61,5 +62,20 @@ rm -f "$root/prefix/dosdevices/d:" "$root/prefix/dosdevices/e:" "$root/prefix/do
 mount_mirror "$root/slow" "$root/slow-b" 0.3 1
 add_drive "$root/prefix" b "$root/slow-b"
 check_run "a slow drive (B:, 0.3 s a lookup) before C:" "$on_b" "$on_c"
+unmount_all
+
+# The Wine prefix itself on a share whose host is gone: no drive answers, and the run asks.
+mount_dead_share "$root/prefix" "$root/dead-prefix"
+start=$(date +%s%N)
+status=0
+out=$(WINEPREFIX="$root/dead-prefix" timeout "$HANG_GUARD" "$root/tools/ouo-patch" </dev/null 2>&1) ||
+  status=$?
+ms=$((($(date +%s%N) - start) / 1000000))
+if [ "$status" -eq 1 ] && grep -q '在下面輸入Quorlan Games路徑' <<<"$out"; then
+  echo "ok: a Wine prefix on a dead share: the run asked after $ms ms"
+else
+  echo "FAILED: a Wine prefix on a dead share: status $status after $ms ms: $out"
+  failed=1
+fi
 
 [ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || { echo "0 passed, 1 failed"; exit 1; }
