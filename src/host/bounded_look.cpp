@@ -117,15 +117,18 @@ void ask(Answerer& self, std::vector<std::function<bool()>> looks, bool stop_at_
     }
 }
 
-// Waits until the answerer has finished (true), or until a look has kept it past the bound
-// (false; the answers given so far stand).
-bool wait_for_answers(const Answerer& self, std::chrono::milliseconds bound) {
+struct Outcome {
+    bool finished;  // false: the look after the answers kept the answerer past the bound
+    size_t answers;
+};
+
+// Waits until the answerer has finished, or until a look has kept it past the bound. The answers
+// that count are those given when the waiting ended.
+Outcome wait_for_answers(const Answerer& self, std::chrono::milliseconds bound) {
     // A look began at the latest when the answer before it was seen.
     Clock::time_point look_began = Clock::now();
     size_t seen = 0;
-    if (watch(self.finished, look_began + std::min<Clock::duration>(WATCH, bound))) {
-        return true;
-    }
+    watch(self.finished, look_began + std::min<Clock::duration>(WATCH, bound));
     while (!self.finished.load()) {
         const Clock::time_point now = Clock::now();
         const size_t answered = self.answered.load();
@@ -133,11 +136,11 @@ bool wait_for_answers(const Answerer& self, std::chrono::milliseconds bound) {
             seen = answered;
             look_began = now;
         } else if (now - look_began >= bound) {
-            return false;
+            return {false, seen};
         }
         std::this_thread::sleep_for(std::min<Clock::duration>(POLL, look_began + bound - now));
     }
-    return true;
+    return {true, self.answered.load()};
 }
 
 }  // namespace
@@ -150,12 +153,11 @@ std::vector<bool> answer_looks(std::vector<std::function<bool()>> looks,
         std::any_of(looks.begin() + next, looks.end(), [](const auto& look) { return !!look; })) {
         Answerer& self = current_answerer();
         ask(self, {looks.begin() + next, looks.end()}, stop_at_first);
-        const bool finished = wait_for_answers(self, bound);
-        const size_t answered = self.answered.load();
+        const auto [finished, answered] = wait_for_answers(self, bound);
         for (size_t i = 0; i < answered; ++i) {
             answers[next + i] = self.answers[i] != 0;
         }
-        if (finished || (stop_at_first && answered > 0 && self.answers[answered - 1] != 0)) {
+        if (finished || (stop_at_first && answered > 0 && answers[next + answered - 1])) {
             break;
         }
         // The look after the last answer has kept the answerer past the bound: it counts as
