@@ -41,7 +41,7 @@ cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
 
 echo "== What players download: reproducible archives, the static Linux program, the .exe"
-tests/release_test.sh
+bash tests/release_test.sh
 
 echo "== Benchmark, small, to keep it working (bench/run.sh without arguments measures in full)"
 bench/run.sh 8 3 32
