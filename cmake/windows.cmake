@@ -1,14 +1,22 @@
-# The Windows program: wide entry point, embedded manifest and version, and checks of what it
-# imports.
+# The Windows programs: wide entry point, embedded manifest and version, and checks of what they
+# import.
 enable_language(RC)
-
-# The resources carry the project's version; they are made in the build folder.
-configure_file(res/ouo-patch.manifest.in ${CMAKE_BINARY_DIR}/res/ouo-patch.manifest @ONLY)
-configure_file(res/ouo-patch.rc.in ${CMAKE_BINARY_DIR}/res/ouo-patch.rc @ONLY)
 set(CMAKE_RC_FLAGS "${CMAKE_RC_FLAGS} --codepage=65001")
-
-target_sources(ouo-patch PRIVATE ${CMAKE_BINARY_DIR}/res/ouo-patch.rc)
-target_link_options(ouo-patch PRIVATE -municode)
 target_compile_definitions(ouo_core PUBLIC UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX)
-set_source_files_properties(${CMAKE_BINARY_DIR}/res/ouo-patch.rc PROPERTIES
-  OBJECT_DEPENDS ${CMAKE_BINARY_DIR}/res/ouo-patch.manifest)
+
+# Each program's resources carry its name, what it does, and the project's version; they are made
+# in the build folder.
+function(ouo_windows_program program description)
+  set(OUO_PROGRAM ${program})
+  set(OUO_DESCRIPTION ${description})
+  set(resources ${CMAKE_BINARY_DIR}/res/${program})
+  configure_file(res/program.manifest.in ${resources}/program.manifest @ONLY)
+  configure_file(res/program.rc.in ${resources}/program.rc @ONLY)
+  target_sources(${program} PRIVATE ${resources}/program.rc)
+  set_source_files_properties(${resources}/program.rc PROPERTIES
+    OBJECT_DEPENDS ${resources}/program.manifest)
+  target_link_options(${program} PRIVATE -municode)
+endfunction()
+
+ouo_windows_program(ouo-patch "Quorlan Games 繁體中文文字檔安裝工具")
+ouo_windows_program(ouo-restore "Quorlan Games 原本文字檔還原工具")

@@ -1,8 +1,6 @@
 #include "install_search.hpp"
 
-#include <algorithm>
-
-#include "host/host.hpp"
+#include "text_swap.hpp"
 
 const char* const FIND_FOLDER = "\\Quorlan Games";
 
@@ -14,18 +12,20 @@ const std::string DRIVE_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 }  // namespace
 
-std::vector<std::string> get_drive_letter() {
-    std::vector<std::string> prefixes;
-    for (char letter : DRIVE_LETTERS) {
-        prefixes.push_back(std::string(1, letter) + ":");
-    }
+std::vector<std::vector<std::string>> get_drive_letter(const std::vector<host::Machine>& machines) {
     // The bare prefix names the drive's current folder, so it exists exactly when the drive is
-    // assigned and ready. All 26 are tested, in one stage, before any candidate place.
+    // assigned and ready. All 26 letters are tested, in one stage, before any candidate place.
+    std::vector<host::Place> prefixes;
+    for (const host::Machine& machine : machines) {
+        for (char letter : DRIVE_LETTERS) {
+            prefixes.push_back({machine, std::string(1, letter) + ":"});
+        }
+    }
     const std::vector<bool> present = host::probe_paths(prefixes);
-    std::vector<std::string> drives;
+    std::vector<std::vector<std::string>> drives(machines.size());
     for (size_t i = 0; i < prefixes.size(); ++i) {
         if (present[i]) {
-            drives.push_back(prefixes[i]);
+            drives[i / DRIVE_LETTERS.size()].push_back(prefixes[i].path);
         }
     }
     return drives;
@@ -33,41 +33,56 @@ std::vector<std::string> get_drive_letter() {
 
 namespace {
 
-// Every candidate place on the drives, in the order of preference: the drives in their order,
-// and on each, the root, then each entry of `subdir`.
-std::vector<std::string> candidate_places(const std::vector<std::string>& drives) {
-    std::vector<std::string> candidates;
+// Every candidate place on the machine's drives, in the order of preference: the drives in their
+// order, and on each, the root, then each entry of `subdir`.
+std::vector<host::Place> candidate_places(const host::Machine& machine,
+                                          const std::vector<std::string>& drives) {
+    std::vector<host::Place> candidates;
     for (const std::string& drive : drives) {
-        candidates.push_back(drive + FIND_FOLDER);
+        candidates.push_back({machine, drive + FIND_FOLDER});
         for (const std::string& folder : subdir) {
-            candidates.push_back(drive + folder + FIND_FOLDER);
+            candidates.push_back({machine, drive + folder + FIND_FOLDER});
         }
     }
     return candidates;
 }
 
-// The first candidate place on the drives of the chosen machine. The places are tested in order
-// up to the first that exists; none after it is tested, on its drive or a later one.
-std::optional<std::string> find_on_present_drives() {
-    const std::vector<std::string> candidates = candidate_places(get_drive_letter());
-    const std::vector<bool> found = host::probe_paths(candidates, true);
-    const auto first = std::find(found.begin(), found.end(), true);
-    if (first == found.end()) {
-        return std::nullopt;
+// The first candidate place on each machine. On each, the places are tested in order up to the
+// first that exists; none after it is tested, on its drive or a later one.
+std::vector<host::Place> first_places(const std::vector<host::Machine>& machines) {
+    const std::vector<std::vector<std::string>> drives = get_drive_letter(machines);
+    std::vector<std::vector<host::Place>> candidates;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        candidates.push_back(candidate_places(machines[i], drives[i]));
     }
-    return candidates[static_cast<size_t>(first - found.begin())];
+    const std::vector<std::optional<size_t>> first = host::probe_first(candidates);
+    std::vector<host::Place> found;
+    for (size_t i = 0; i < machines.size(); ++i) {
+        if (first[i]) {
+            found.push_back(candidates[i][*first[i]]);
+        }
+    }
+    return found;
 }
 
 }  // namespace
 
-std::optional<std::string> get_quorlan_path() {
-    const size_t machines = host::count_machines();
-    for (size_t machine = 0; machine < machines; ++machine) {
-        host::choose_machine(machine);
-        if (std::optional<std::string> found = find_on_present_drives()) {
-            return found;  // the machine that holds the game stays chosen for the swap
+std::optional<host::Place> get_quorlan_path() {
+    const std::vector<host::Place> found = first_places(host::find_machines());
+    if (found.size() <= 1) {
+        return found.empty() ? std::nullopt : std::optional<host::Place>(found.front());
+    }
+    // A publisher folder that an uninstall left behind in one prefix must not hide the game in
+    // another: the first place that holds the game's file wins.
+    std::vector<host::Place> game_files;
+    for (const host::Place& place : found) {
+        game_files.push_back(game_file_of(place));
+    }
+    const std::vector<bool> holds = host::probe_paths(game_files);
+    for (size_t i = 0; i < found.size(); ++i) {
+        if (holds[i]) {
+            return found[i];
         }
     }
-    host::choose_machine(0);
-    return std::nullopt;
+    return found.front();
 }

@@ -5,18 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "host/host.hpp"
+
 // The publisher folder's name, with its leading backslash.
 extern const char* const FIND_FOLDER;
 
 // The program-files folders probed on each drive after its root, in this order.
 extern const std::vector<std::string> subdir;
 
-// The drive prefixes ("C:", no separator) of the letters A to Z that pass the path-exists test,
-// in letter order.
-std::vector<std::string> get_drive_letter();
+// For each machine, the drive prefixes ("C:", no separator) of the letters A to Z that pass the
+// path-exists test there, in letter order. Every letter of every machine is tested, all at once.
+std::vector<std::vector<std::string>> get_drive_letter(const std::vector<host::Machine>& machines);
 
-// The first candidate place where something named "Quorlan Games" exists: on each present drive,
-// in letter order, the root, then each entry of `subdir`. The host's machines are searched one
-// after another, and the first that has a candidate stays chosen; when none has, the first is
-// chosen again. Nothing when no candidate exists.
-std::optional<std::string> get_quorlan_path();
+// The first candidate place where something named "Quorlan Games" exists, with its machine: on
+// each present drive, in letter order, the root, then each entry of `subdir`. Of the machines of
+// a Linux home folder (host::find_machines), the first whose place holds the game's file, or when
+// none does, the first that has a place at all. Nothing when no candidate exists.
+std::optional<host::Place> get_quorlan_path();

@@ -10,6 +10,7 @@
 
 #include "host/host.hpp"
 #include "host/machine.hpp"
+#include "places.hpp"
 #include "wine_prefix.hpp"
 
 namespace {
@@ -21,13 +22,22 @@ TEST_F(LinuxHostTest, DriveLettersAreTheWinePrefixDrives) {
     write_file(d / "Games" / "file.bin", "x");
     fs::create_directory_symlink(root / "gone", link_of('e'));
 
-    EXPECT_TRUE(host::path_exists("D:"));
-    EXPECT_TRUE(host::path_exists("d:\\"));
-    EXPECT_TRUE(host::path_exists("D:\\Games\\file.bin"));
-    EXPECT_TRUE(host::path_exists("d:\\Games\\\\file.bin"));
-    EXPECT_FALSE(host::path_exists("D:\\games\\file.bin")) << "names keep their case";
-    EXPECT_FALSE(host::path_exists("E:")) << "a broken drive link is no drive";
-    EXPECT_FALSE(host::path_exists("F:"));
+    for (const char* present : {"D:", "d:\\", "D:\\Games\\file.bin", "d:\\Games\\\\file.bin"}) {
+        EXPECT_TRUE(host::path_exists(on_prefix(present))) << present;
+        EXPECT_TRUE(host::probe_path(on_prefix(present))) << present;
+    }
+    EXPECT_FALSE(host::path_exists(on_prefix("D:\\games\\file.bin"))) << "names keep their case";
+    EXPECT_FALSE(host::path_exists(on_prefix("E:"))) << "a broken drive link is no drive";
+    EXPECT_FALSE(host::path_exists(on_prefix("F:")));
+}
+
+// A machine's drive links are those it had when it was found; a machine found later sees a drive
+// made since, as the prompt does for each typed line.
+TEST_F(LinuxHostTest, EachMachineSeesTheDriveLinksOfItsOwnMoment) {
+    const host::Machine before = host::default_machine();
+    write_file(add_drive('g') / "file.bin", "x");
+    EXPECT_FALSE(host::probe_path({before, "G:\\file.bin"}));
+    EXPECT_TRUE(host::probe_path(on_prefix("G:\\file.bin")));
 }
 
 // Sets an environment variable (or unsets it, for nothing) until the end of the scope.
@@ -71,9 +81,8 @@ TEST_F(LinuxHostTest, TheFirstMachineIsTheWinePrefixElseHomeWine) {
     for (const auto& c : cases) {
         const ScopedVariable wine_prefix("WINEPREFIX", c.wine_prefix);
         const ScopedVariable home_variable("HOME", c.home);
-        host::count_machines();
-        host::choose_machine(0);
-        EXPECT_EQ(host::machine::native_path("K:"), c.prefix + "/dosdevices/k:")
+        EXPECT_EQ(host::machine::native_path({host::default_machine(), "K:"}),
+                  c.prefix + "/dosdevices/k:")
             << "WINEPREFIX " << c.wine_prefix.value_or("unset") << ", HOME "
             << c.home.value_or("unset");
     }
@@ -85,11 +94,11 @@ TEST_F(LinuxHostTest, CopyFollowsLinksAtBothEnds) {
     fs::create_symlink(root / "real source", root / "source link");
     fs::create_symlink(root / "real target", root / "target link");
 
-    host::copy_file_contents(text_of(root / "source link"), text_of(root / "target link"));
+    host::copy_file_contents(place_of(root / "source link"), place_of(root / "target link"));
     EXPECT_EQ(read_file(root / "real target"), "new");
     EXPECT_TRUE(fs::is_symlink(root / "target link"));
     EXPECT_THROW(
-        host::copy_file_contents(text_of(root / "target link"), text_of(root / "real target")),
+        host::copy_file_contents(place_of(root / "target link"), place_of(root / "real target")),
         std::runtime_error)
         << "a link and its file are one file";
 }
@@ -104,7 +113,7 @@ TEST_F(LinuxHostTest, TheTargetKeepsItsPermissionsAndOwner) {
     if (root_may_give_away) {
         ASSERT_EQ(chown((root / "target").c_str(), 65534, 65534), 0);
     }
-    host::copy_file_contents(text_of(root / "source"), text_of(root / "target"));
+    host::copy_file_contents(place_of(root / "source"), place_of(root / "target"));
     EXPECT_EQ(read_file(root / "target"), "new");
     EXPECT_EQ(fs::status(root / "target").permissions(),
               fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
@@ -126,7 +135,7 @@ TEST_F(LinuxHostTest, CopiesBetweenTwoFileSystems) {
     const std::string bytes(3 * 1024 * 1024 + 5, 'z');
     write_file(other, bytes);
     write_file(root / "target", "old");
-    host::copy_file_contents(text_of(other), text_of(root / "target"));
+    host::copy_file_contents(place_of(other), place_of(root / "target"));
     fs::remove(other);
     EXPECT_TRUE(read_file(root / "target") == bytes);
 }

@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <set>
 #include <stdexcept>
 #include <thread>
 
@@ -9,23 +10,26 @@
 #include "host/host.hpp"
 #include "host/machine.hpp"
 #include "host/win32_helpers.hpp"
-#include "support.hpp"
+#include "host/win32_seam.hpp"
+#include "places.hpp"
+#include "text_swap.hpp"
 
 namespace {
 
 using host::machine::Step;
+using host::seam::Fault;
 
 class Win32HostTest : public TempFolderTest {
   protected:
     void TearDown() override {
-        host::inject_call_failures(0, 0, 0);
+        host::seam::inject(0, 0, Fault::Fail);
         TempFolderTest::TearDown();
     }
 };
 
 std::string copy_failure(const fs::path& source, const fs::path& target) {
     try {
-        host::copy_file_contents(text_of(source), text_of(target));
+        host::copy_file_contents(place_of(source), place_of(target));
     } catch (const std::runtime_error& failure) {
         return failure.what();
     }
@@ -46,7 +50,7 @@ TEST_F(Win32HostTest, TheTargetKeepsItsAttributes) {
     write_file(root / "target", "old");
     SetFileAttributesW((root / "source").c_str(), FILE_ATTRIBUTE_SYSTEM);
     SetFileAttributesW((root / "target").c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE);
-    host::copy_file_contents(text_of(root / "source"), text_of(root / "target"));
+    host::copy_file_contents(place_of(root / "source"), place_of(root / "target"));
     EXPECT_EQ(read_file(root / "target"), "new");
     EXPECT_EQ(GetFileAttributesW((root / "target").c_str()),
               static_cast<DWORD>(FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE));
@@ -73,12 +77,12 @@ TEST_F(Win32HostTest, AMissingSourceIsReportedWithTheSystemsMessage) {
 }
 
 TEST_F(Win32HostTest, BareDrivePrefixesNameAssignedDrives) {
-    EXPECT_TRUE(host::path_exists("C:"));
+    EXPECT_TRUE(host::path_exists(place_of("C:")));
     const DWORD drives = GetLogicalDrives();
     for (int i = 0; i < 26; ++i) {
         const std::string prefix = std::string(1, static_cast<char>('A' + i)) + ":";
         if ((drives & (1u << i)) == 0) {
-            EXPECT_FALSE(host::path_exists(prefix)) << prefix;
+            EXPECT_FALSE(host::path_exists(place_of(prefix))) << prefix;
         }
     }
 }
@@ -110,7 +114,9 @@ TEST(Win32AdviceTest, IsChosenByTheErrorTheStepAndTheElevation) {
     const Case cases[] = {
         {ERROR_ACCESS_DENIED, Step::OpenTarget, false, ADMIN},
         {ERROR_ACCESS_DENIED, Step::Create, false, ADMIN},
-        {ERROR_ACCESS_DENIED, Step::Replace, false, ADMIN},
+        {ERROR_ACCESS_DENIED, Step::Replace, false, IN_USE},
+        {ERROR_ACCESS_DENIED, Step::Durable, false, IN_USE},
+        {ERROR_ACCESS_DENIED, Step::Replace, true, IN_USE},
         {ERROR_ACCESS_DENIED, Step::Create, true, ""},
         {ERROR_ACCESS_DENIED, Step::Read, false, ""},
         {ERROR_ACCESS_DENIED, Step::ReadOnly, false, READ_ONLY},
@@ -133,7 +139,7 @@ TEST(Win32AdviceTest, IsChosenByTheErrorTheStepAndTheElevation) {
         } else {
             EXPECT_NE(advice.find(c.says), std::string::npos) << row << ": " << advice;
         }
-        if (c.step == Step::ReadOnly) {
+        if (c.step == Step::ReadOnly || c.step == Step::Replace) {
             EXPECT_EQ(advice.find(ADMIN), std::string::npos) << "an administrator cannot help";
         }
     }
@@ -159,25 +165,32 @@ TEST_F(Win32HostTest, ACopyWaitsForAScannerThatHoldsTheTargetForAMoment) {
     EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
 }
 
+// A scanner that opens the new file for a moment refuses the replace with a sharing violation, or
+// with "access denied" when it holds it without taking part in sharing.
 TEST_F(Win32HostTest, AHeldReplaceIsTriedAgainForAbout2Seconds) {
     struct Case {
         unsigned long refusals;
+        DWORD error;
         bool copied;
     };
-    for (const Case& c : {Case{3, true}, Case{1000, false}}) {
+    for (const Case& c :
+         {Case{3, ERROR_SHARING_VIOLATION, true}, Case{3, ERROR_ACCESS_DENIED, true},
+          Case{1000, ERROR_SHARING_VIOLATION, false}, Case{1000, ERROR_ACCESS_DENIED, false}}) {
+        const std::string row = std::to_string(c.refusals) + " x " + std::to_string(c.error);
         write_file(root / "source", "new");
         write_file(root / "target", "old");
-        host::inject_call_failures(1, c.refusals, ERROR_SHARING_VIOLATION, "MoveFileExW");
+        host::seam::inject(1, c.refusals, Fault::Fail, c.error, "MoveFileExW");
         const std::string report = copy_failure(root / "source", root / "target");
-        EXPECT_EQ(read_file(root / "target"), c.copied ? "new" : "old") << c.refusals;
+        EXPECT_EQ(read_file(root / "target"), c.copied ? "new" : "old") << row;
         if (c.copied) {
-            EXPECT_EQ(report, "");
+            EXPECT_EQ(report, "") << row;
         } else {
-            EXPECT_NE(report.find("(32)"), std::string::npos) << report;
-            EXPECT_NE(report.find("\n"), std::string::npos) << "with advice: " << report;
-            EXPECT_GT(host::file_calls_counted(), 5u) << "tried more than once";
+            EXPECT_NE(report.find("(" + std::to_string(c.error) + ")"), std::string::npos)
+                << report;
+            EXPECT_NE(report.find("啟動器"), std::string::npos) << "the in-use advice: " << report;
+            EXPECT_GT(host::seam::calls_counted(), 5u) << "tried more than once";
         }
-        EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+        EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2) << row;
     }
 }
 
@@ -205,7 +218,7 @@ TEST_F(Win32HostTest, ACopyOntoATargetJustBelowTheLongPathLimitWorks) {
     target += std::wstring(247 - target.size(), L'x');
     write_file(root / "source", "new");
     write_file(target, "old");
-    host::copy_file_contents(text_of(root / "source"), text_of(target));
+    host::copy_file_contents(place_of(root / "source"), place_of(fs::path(target)));
     EXPECT_EQ(read_file(target), "new");
 }
 
@@ -220,15 +233,109 @@ TEST(Win32AttributesTest, OnlyThoseAProgramMaySetAreKept) {
 // --- a drive whose share is gone -----------------------------------------------------------
 
 // Wine itself hangs at start when a drive points into a mount that never answers, so the Windows
-// program cannot meet a dead share under Wine: its look at a drive is made to never return here.
-TEST(Win32ProbeTest, ADriveThatNeverAnswersCountsAsAbsentAfterTheBound) {
-    host::inject_hang("GetFileAttributesW");
+// program cannot meet a dead share under Wine: its look at a drive is made to wait here, in a read
+// that only a cancel of its thread's I/O ends, as a look waits in the network redirector.
+TEST(Win32ProbeTest, ALookThatWaitsIsGivenUpOnAndItsWaitCancelled) {
+    host::seam::inject(0, 0, Fault::Fail);
+    host::seam::inject_hang("GetFileAttributesW");
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(host::probe_path("C:"));
+    EXPECT_FALSE(host::probe_path(place_of("Q:")));
     EXPECT_GE(std::chrono::steady_clock::now() - start, host::PROBE_BOUND);
-    host::inject_hang(nullptr);
-    EXPECT_TRUE(host::probe_path("C:")) << "the next probe is answered";
-    EXPECT_TRUE(host::path_exists("C:"));
+    // The thread left waiting has its read cancelled: it ends, and the process can too.
+    for (int i = 0; i < 100 && host::seam::hangs_ended() == 0; ++i) {
+        Sleep(20);
+    }
+    EXPECT_EQ(host::seam::hangs_ended(), 1u);
+    host::seam::inject_hang(nullptr);
+    EXPECT_TRUE(host::probe_path(place_of("C:"))) << "the next probe is answered";
+    EXPECT_FALSE(host::probe_path(place_of("Q:\\Games")))
+        << "a drive that did not answer is not asked again";
+    EXPECT_TRUE(host::path_exists(place_of("C:")));
+}
+
+// --- the order that survives a power loss ---------------------------------------------------
+
+// Each line of the seam's log: the call, and what it was given.
+struct Logged {
+    std::string call;
+    std::vector<std::string> given;
+};
+
+std::vector<Logged> logged_calls() {
+    std::vector<Logged> calls;
+    for (const std::string& line : host::seam::call_log()) {
+        const size_t blank = line.find(' ');
+        Logged logged{line.substr(0, blank), {}};
+        for (size_t at = blank; at != std::string::npos && at < line.size();) {
+            const size_t end = line.find('|', at + 1);
+            logged.given.push_back(
+                line.substr(at + 1, end == std::string::npos ? end : end - at - 1));
+            at = end;
+        }
+        calls.push_back(logged);
+    }
+    return calls;
+}
+
+// Each new file is flushed after its last write and before it is moved into place, the move is
+// written through, and the moved file is flushed again (which commits the rename) before the next
+// new file is made and before the run ends.
+std::string check_flush_order(const std::vector<Logged>& calls, size_t expected_moves) {
+    std::set<std::string> flushed;
+    std::string unflushed_move;
+    size_t moves = 0;
+    for (const Logged& logged : calls) {
+        const std::string first = logged.given.empty() ? "" : logged.given.front();
+        if (logged.call == "CreateFileW" && logged.given.size() == 2 && logged.given[1] == "1") {
+            if (!unflushed_move.empty()) {
+                return "a new file was made before the move to " + unflushed_move + " was flushed";
+            }
+            flushed.erase(first);
+        } else if (logged.call == "WriteFile") {
+            flushed.erase(first);
+        } else if (logged.call == "FlushFileBuffers") {
+            flushed.insert(first);
+            if (first == unflushed_move) {
+                unflushed_move.clear();
+            }
+        } else if (logged.call == "MoveFileExW") {
+            const DWORD flags = std::stoul(logged.given[2], nullptr, 16);
+            if ((flags & MOVEFILE_WRITE_THROUGH) == 0 || (flags & MOVEFILE_REPLACE_EXISTING) == 0) {
+                return "a move without write-through or replace: " + logged.given[2];
+            }
+            if (flushed.count(first) == 0) {
+                return first + " was moved before it was flushed";
+            }
+            if (!unflushed_move.empty()) {
+                return "the move to " + unflushed_move + " was never flushed";
+            }
+            unflushed_move = logged.given[1];
+            ++moves;
+        }
+    }
+    if (!unflushed_move.empty()) {
+        return "the move to " + unflushed_move + " was not flushed before the end";
+    }
+    return moves == expected_moves ? "" : std::to_string(moves) + " moves";
+}
+
+TEST_F(Win32HostTest, EveryCopyIsFlushedBeforeItIsMovedAndAfter) {
+    const fs::path install = root / "Quorlan Games";
+    write_file(install / GAME_DATA_FOLDER / GAME_FILE_NAME, "original");
+    write_file(root / "Tools" / GAME_FILE_NAME, "new text");
+    host::seam::inject(0, 0, Fault::Fail);
+    replace_the_bin(place_of(install), text_of(root / "Tools"));
+    // The backup, the record and the game's file.
+    EXPECT_EQ(check_flush_order(logged_calls(), 3), "");
+    const std::vector<Logged> calls = logged_calls();
+    // The check sees a missing flush, or one in the wrong place.
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].call == "FlushFileBuffers") {
+            std::vector<Logged> without = calls;
+            without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
+            EXPECT_NE(check_flush_order(without, 3), "") << "without flush " << i;
+        }
+    }
 }
 
 }  // namespace

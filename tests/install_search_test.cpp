@@ -14,12 +14,14 @@ TEST_F(InstallSearchTest, ListsThePresentDrivesInLetterOrder) {
     add_drive('c');
     add_drive('a');
     fs::create_directory_symlink(root / "no medium", link_of('b'));
-    EXPECT_EQ(get_drive_letter(), (std::vector<std::string>{"A:", "C:", "Z:"}));
+    EXPECT_EQ(get_drive_letter({host::default_machine()}),
+              (std::vector<std::vector<std::string>>{{"A:", "C:", "Z:"}}));
 }
 
 TEST_F(InstallSearchTest, FindsNothingWithoutDrives) {
-    EXPECT_EQ(get_drive_letter(), std::vector<std::string>{});
-    EXPECT_EQ(get_quorlan_path(), std::nullopt);
+    EXPECT_EQ(get_drive_letter({host::default_machine()}),
+              std::vector<std::vector<std::string>>{{}});
+    EXPECT_FALSE(get_quorlan_path());
 }
 
 struct SearchCase {
@@ -43,7 +45,11 @@ TEST_P(SearchOrderTest, YieldsTheFirstCandidate) {
             fs::create_directories(place);
         }
     }
-    EXPECT_EQ(get_quorlan_path(), GetParam().expected);
+    const std::optional<host::Place> found = get_quorlan_path();
+    EXPECT_EQ(found ? std::optional<std::string>(found->path) : std::nullopt, GetParam().expected);
+    if (found) {
+        EXPECT_EQ(found->machine.prefix, text_of(root / "prefix")) << "the machine comes with it";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,27 +1,39 @@
-// Reading Steam's list of libraries, well-formed and not.
+// Reading Steam's list of libraries, as Steam writes it today and before 2021, and broken.
 #include "host/steam_libraries.hpp"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(SteamLibrariesTest, TakesEveryPathValueAndSurvivesWhatIsBroken) {
+TEST(SteamLibrariesTest, TakesEveryAbsoluteLibraryAndSurvivesWhatIsBroken) {
     const std::string today =
         "\"libraryfolders\"\n{\n"
         "\t\"0\"\n\t{\n\t\t\"path\"\t\t\"/home/deck/.local/share/Steam\"\n"
         "\t\t\"label\"\t\t\"\"\n\t\t\"apps\"\n\t\t{\n\t\t\t\"228980\"\t\t\"1234\"\n\t\t}\n\t}\n"
         "\t\"1\"\n\t{\n\t\t\"path\"\t\t\"/run/media/mmcblk0p1\"\n\t}\n}\n";
+    const std::string before_2021 =
+        "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1602000000\"\n"
+        "\t\"ContentStatsID\"\t\t\"-4512345678\"\n\t\"1\"\t\t\"/mnt/storage/Games/Steam\"\n"
+        "\t\"2\"\t\t\"/media/sd\"\n}\n";
     const struct {
         const char* name;
         std::string text;
         std::vector<std::string> paths;
     } cases[] = {
         {"as Steam writes it", today, {"/home/deck/.local/share/Steam", "/run/media/mmcblk0p1"}},
+        {"as Steam wrote it before 2021", before_2021, {"/mnt/storage/Games/Steam", "/media/sd"}},
+        {"numbers deeper down are no libraries",
+         "\"a\" { \"b\" { \"1\" \"/x\" } \"2\" \"/y\" }",
+         {"/y"}},
         {"empty", "", {}},
         {"no libraries", "\"libraryfolders\" { }", {}},
         {"escaped quotes and backslashes",
          R"("0" { "path" "/media/my \"games\"\\lib" })",
          {"/media/my \"games\"\\lib"}},
+        {"paths that are not absolute",
+         "\"0\" { \"path\" \"D:\\\\SteamLibrary\" } \"1\" { \"path\" \"lib\" } \"1\" \"x\" "
+         "\"2\" { \"path\" \"/a\" }",
+         {"/a"}},
         {"a brace never closed", "\"libraryfolders\" { \"0\" { \"path\" \"/a\"", {"/a"}},
         {"a brace too many", "} } \"path\" \"/a\" } { \"path\" \"/b\"", {"/a", "/b"}},
         {"a quote left open", "\"path\" \"/a\" \"path\" \"/b", {"/a"}},

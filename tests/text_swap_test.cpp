@@ -1,9 +1,11 @@
-// The backup-and-replace sequence, on real files.
+// The backup-and-replace sequence and the restore, on real files.
 #include "text_swap.hpp"
 
 #include <stdexcept>
 
-#include "support.hpp"
+#include "install_record.hpp"
+#include "places.hpp"
+#include "text_restore.hpp"
 
 namespace {
 
@@ -19,9 +21,25 @@ class TextSwapTest : public TempFolderTest {
 
     fs::path replacement() const { return program / "LocalizedText_en_us.bin"; }
     fs::path backup() const { return program / "OuO_bkup.bin"; }
+    fs::path record() const { return program / "OuO_installed.txt"; }
     fs::path game_file() const { return install / GAME_DATA_FOLDER / "LocalizedText_en_us.bin"; }
 
-    void swap() { replace_the_bin(text_of(install), text_of(program)); }
+    void swap() { replace_the_bin(place_of(install), text_of(program)); }
+    bool restore() { return restore_the_bin(place_of(install), text_of(program)); }
+
+    // Installs each text in turn, as a player does with each new version of the translation.
+    void install_versions(std::initializer_list<const char*> versions) {
+        for (const char* version : versions) {
+            write_file(replacement(), version);
+            swap();
+        }
+    }
+
+    void put(const fs::path& file, const std::string& bytes) {
+        if (bytes != "<missing>") {
+            write_file(file, bytes);
+        }
+    }
 
     fs::path program;
     fs::path install;
@@ -38,14 +56,7 @@ struct SingleRunCase {
     std::string backup_after;
 };
 
-class SingleRunTest : public TextSwapTest, public ::testing::WithParamInterface<SingleRunCase> {
-  protected:
-    void put(const fs::path& file, const std::string& bytes) {
-        if (bytes != "<missing>") {
-            write_file(file, bytes);
-        }
-    }
-};
+class SingleRunTest : public TextSwapTest, public ::testing::WithParamInterface<SingleRunCase> {};
 
 TEST_P(SingleRunTest, LeavesTheFilesAsExpected) {
     const SingleRunCase& c = GetParam();
@@ -76,44 +87,135 @@ INSTANTIATE_TEST_SUITE_P(
                                     "<missing>", false, "<missing>", "<missing>"}),
     [](const ::testing::TestParamInfo<SingleRunCase>& info) { return info.param.name; });
 
-// The backup holds the game's own text across runs: a second run keeps it, and only a file that
-// the game itself changed replaces it.
+// The backup holds the game's own text across runs: another run of the same translation or of a
+// newer one keeps it, and only a file that the game itself changed replaces it.
 TEST_F(TextSwapTest, TheBackupKeepsTheGamesOwnTextAcrossRuns) {
     const struct {
         const char* name;
-        const char* game_before_second_run;
+        std::vector<const char*> versions;  // installed in turn
+        const char* game_update;            // the game's own new file before the last run
         const char* backup_after;
     } cases[] = {
-        {"a second run", nullptr, "original text"},
-        {"a run after the game updated its file", "updated text", "updated text"},
+        {"the same translation again", {"ZH1", "ZH1"}, nullptr, "EN1"},
+        {"a new version of the translation", {"ZH1", "ZH2"}, nullptr, "EN1"},
+        {"three versions, then the first again", {"ZH1", "ZH2", "ZH3", "ZH1"}, nullptr, "EN1"},
+        {"a game update, then a new version", {"ZH1", "ZH2"}, "EN2", "EN2"},
     };
     for (const auto& c : cases) {
-        write_file(replacement(), "new text");
-        write_file(game_file(), "original text");
         fs::remove(backup());
-        swap();
-        if (c.game_before_second_run != nullptr) {
-            write_file(game_file(), c.game_before_second_run);
+        fs::remove(record());
+        write_file(game_file(), "EN1");
+        for (size_t i = 0; i < c.versions.size(); ++i) {
+            if (c.game_update != nullptr && i + 1 == c.versions.size()) {
+                write_file(game_file(), c.game_update);
+            }
+            write_file(replacement(), c.versions[i]);
+            swap();
         }
-        swap();
         EXPECT_EQ(read_file(backup()), c.backup_after) << c.name;
-        EXPECT_EQ(read_file(game_file()), "new text") << c.name;
+        EXPECT_EQ(read_file(game_file()), c.versions.back()) << c.name;
     }
 }
 
-TEST_F(TextSwapTest, AProgramInsideTheDataFolderFailsAndLeavesTheGameFile) {
+// A record that cannot serve is as if there were none: the run goes on as it would without one,
+// and the record it writes is whole again.
+TEST_F(TextSwapTest, AMissingOrMalformedRecordMeansNoTranslationIsKnown) {
+    const char* const records[] = {"<missing>", "", "garbage\n\xff\xfe\n", "12 not-a-hash\n",
+                                   "3 0123456789abcdefgh\n"};
+    for (const char* text : records) {
+        fs::remove(record());
+        put(record(), text);
+        write_file(game_file(), "ZH1");
+        write_file(backup(), "EN1");
+        write_file(replacement(), "ZH2");
+        swap();
+        EXPECT_EQ(read_file(backup()), "ZH1") << "without a record, ZH1 looks like the game's own";
+        EXPECT_EQ(read_file(game_file()), "ZH2");
+        EXPECT_EQ(parse_record(read_file(record())).size(), 1u) << text;
+    }
+}
+
+TEST_F(TextSwapTest, TheRecordIsWrittenBeforeTheGamesFileAndOnlyWhenItGrows) {
+    write_file(game_file(), "EN1");
+    install_versions({"ZH1"});
+    const std::string after_first = read_file(record());
+    EXPECT_EQ(parse_record(after_first).size(), 1u);
+    install_versions({"ZH1"});
+    EXPECT_EQ(read_file(record()), after_first);
+
+    // A game's file in a folder that refuses the new file: the record already names ZH2.
+    write_file(replacement(), "ZH2");
+    fs::create_directories(install / GAME_DATA_FOLDER / ".LocalizedText_en_us.bin.ouo-partial" /
+                           "in the way");
+    EXPECT_THROW(swap(), std::runtime_error);
+    EXPECT_EQ(read_file(game_file()), "ZH1");
+    EXPECT_EQ(parse_record(read_file(record())).size(), 2u);
+}
+
+TEST_F(TextSwapTest, AProgramInsideTheDataFolderFailsAndWritesNothing) {
     program = install / GAME_DATA_FOLDER;
     write_file(game_file(), "original text");
     EXPECT_THROW(swap(), std::runtime_error);
     EXPECT_EQ(read_file(game_file()), "original text");
+    EXPECT_EQ(std::distance(fs::directory_iterator(program), fs::directory_iterator()), 1);
 }
 
 TEST_F(TextSwapTest, TrailingSeparatorsOnBothFoldersStillResolve) {
     write_file(replacement(), "new text");
     write_file(game_file(), "original text");
-    replace_the_bin(text_of(install) + "\\", text_of(program) + "\\");
+    replace_the_bin(place_of(text_of(install) + "\\"), text_of(program) + "\\");
     EXPECT_EQ(read_file(backup()), "original text");
     EXPECT_EQ(read_file(game_file()), "new text");
+}
+
+// --- the way back ------------------------------------------------------------------------------
+
+TEST_F(TextSwapTest, TheRestorePutsTheOriginalBackOverAnyInstalledTranslation) {
+    write_file(game_file(), "EN1");
+    install_versions({"ZH1", "ZH2"});
+    EXPECT_TRUE(restore());
+    EXPECT_EQ(read_file(game_file()), "EN1");
+    EXPECT_EQ(read_file(backup()), "EN1") << "the backup stays";
+    EXPECT_FALSE(restore()) << "the game's file already holds the backup";
+    EXPECT_EQ(read_file(game_file()), "EN1");
+
+    install_versions({"ZH1"});
+    write_file(game_file(), "ZH2");  // an older version, put back by hand
+    EXPECT_TRUE(restore());
+    EXPECT_EQ(read_file(game_file()), "EN1");
+}
+
+TEST_F(TextSwapTest, TheRestoreRefusesAndChangesNothing) {
+    const struct {
+        const char* name;
+        const char* backup;
+        const char* game;
+        const char* named;  // in the report
+    } cases[] = {
+        {"no backup", "<missing>", "ZH1", "OuO_bkup.bin"},
+        {"the game updated its file", "EN1", "EN2", "LocalizedText_en_us.bin"},
+        {"no game file", "EN1", "<missing>", "LocalizedText_en_us.bin"},
+    };
+    for (const auto& c : cases) {
+        fs::remove(game_file());
+        fs::remove(backup());
+        fs::remove(record());
+        write_file(game_file(), "EN1");
+        install_versions({"ZH1"});
+        fs::remove(backup());
+        fs::remove(game_file());
+        put(backup(), c.backup);
+        put(game_file(), c.game);
+        try {
+            restore();
+            ADD_FAILURE() << c.name << ": restored";
+        } catch (const std::runtime_error& failure) {
+            EXPECT_NE(std::string(failure.what()).find(c.named), std::string::npos)
+                << c.name << ": " << failure.what();
+        }
+        EXPECT_EQ(read_file(game_file()), c.game) << c.name;
+        EXPECT_EQ(read_file(backup()), c.backup) << c.name;
+    }
 }
 
 }  // namespace

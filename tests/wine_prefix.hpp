@@ -13,9 +13,6 @@ class WinePrefixTest : public TempFolderTest {
         TempFolderTest::SetUp();
         fs::create_directories(root / "prefix" / "dosdevices");
         setenv("WINEPREFIX", text_of(root / "prefix").c_str(), 1);
-        // The prefix chosen by an earlier test's search must not outlive it.
-        host::count_machines();
-        host::choose_machine(0);
     }
 
     void TearDown() override {
@@ -33,5 +30,10 @@ class WinePrefixTest : public TempFolderTest {
 
     fs::path link_of(char letter) const {
         return root / "prefix" / "dosdevices" / (std::string(1, letter) + ":");
+    }
+
+    // Path text on the prefix, with its drive links as they are now.
+    static host::Place on_prefix(const std::string& text) {
+        return {host::default_machine(), text};
     }
 };

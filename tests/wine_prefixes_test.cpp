@@ -1,15 +1,13 @@
-// The order in which the Linux host searches the Wine prefixes of a home folder.
+// The order in which the Linux host searches the Wine prefixes of a home folder, and what it
+// knows of each.
 #include "host/wine_prefixes.hpp"
 
 #include <algorithm>
 
+#include "host/bounded_look.hpp"
 #include "support.hpp"
 
 namespace {
-
-bool every_folder_answers(const std::string&) {
-    return true;
-}
 
 class WinePrefixesTest : public TempFolderTest {
   protected:
@@ -18,11 +16,20 @@ class WinePrefixesTest : public TempFolderTest {
         fs::create_directories(folder / "dosdevices");
         return folder.string();
     }
+
+    std::vector<std::string> found_in(const fs::path& home) {
+        std::vector<std::string> folders;
+        for (const host::Machine& machine :
+             host::wine::find_wine_prefixes(home.string(), host::PROBE_BOUND)) {
+            folders.push_back(machine.prefix);
+        }
+        return folders;
+    }
 };
 
 TEST_F(WinePrefixesTest, ComeInTheOrderTheyAreSearchedEachOnce) {
     const fs::path home = root / "home";
-    const std::string wine = make_prefix(home / ".wine");
+    make_prefix(home / ".wine");
 
     // Steam links ~/.steam/steam and ~/.steam/root to its folder: one folder, searched once, by
     // the path that reaches it first.
@@ -41,11 +48,20 @@ TEST_F(WinePrefixesTest, ComeInTheOrderTheyAreSearchedEachOnce) {
     fs::create_directories(steam / "steamapps/compatdata/30");  // no prefix yet
     const fs::path card = root / "sd card";
     const std::string on_card = make_prefix(card / "steamapps/compatdata/5/pfx");
+    fs::create_directories(root / "relative/steamapps/compatdata/6/pfx/dosdevices");
     write_file(steam / "steamapps/libraryfolders.vdf",
                "\"libraryfolders\" { \"0\" { \"path\" \"" + steam.string() + "\" } \"1\" { " +
-                   "\"path\" \"" + card.string() + "\" } \"2\" { \"path\" \"/run/media/gone\" } }");
-    const std::string flatpak_steam = make_prefix(
-        home / ".var/app/com.valvesoftware.Steam/data/Steam/steamapps/compatdata/7/pfx");
+                   "\"path\" \"" + card.string() + "\" } \"2\" { \"path\" \"/run/media/gone\" } " +
+                   "\"3\" { \"path\" \"relative\" } }");
+    // The Flatpak Steam's list as Steam wrote it before 2021.
+    const fs::path flatpak = home / ".var/app/com.valvesoftware.Steam/data/Steam";
+    const std::string flatpak_steam = make_prefix(flatpak / "steamapps/compatdata/7/pfx");
+    const fs::path disk = root / "second disk";
+    const std::string on_disk = make_prefix(disk / "steamapps/compatdata/8/pfx");
+    write_file(flatpak / "steamapps/libraryfolders.vdf",
+               "\"LibraryFolders\"\n{\n\t\"TimeNextStatsReport\"\t\t\"1600000000\"\n"
+               "\t\"ContentStatsID\"\t\t\"-123\"\n\t\"1\"\t\t\"" +
+                   disk.string() + "\"\n}\n");
 
     make_prefix(home / ".local/share/bottles/bottles/Bottle");
     fs::create_directories(home / "Games");
@@ -53,24 +69,45 @@ TEST_F(WinePrefixesTest, ComeInTheOrderTheyAreSearchedEachOnce) {
                                  home / "Games/again");
     const std::string bottle = (home / "Games/again").string();  // reached first from here
     const std::string lutris = make_prefix(home / "Games/lutris-game");
+    const std::string lutris_installer = make_prefix(home / "Games/tarnwick/prefix");
     const std::string heroic = make_prefix(home / "Games/Heroic/Prefixes/Other");
     const std::string heroic_default = make_prefix(home / "Games/Heroic/Prefixes/default/Game");
-    const std::string flatpak_bottle =
-        make_prefix(home / ".var/app/com.usebottles.bottles/data/bottles/bottles/B");
+    const std::string heroic_proton =
+        make_prefix(home / "Games/Heroic/Prefixes/default/Proton game/pfx");
+    const fs::path bottles = home / ".var/app/com.usebottles.bottles/data/bottles/bottles";
+    const std::string flatpak_bottle = make_prefix(bottles / "B");
+    const std::string elsewhere = make_prefix(root / "big disk/My Bottle");
+    write_file(bottles / "My-Bottle/placeholder.yml", "Path: " + elsewhere + "\n");
+    write_file(bottles / "Relative/placeholder.yml", "Path: big disk/My Bottle\n");
 
     std::vector<std::string> expected = {(home / ".wine").string()};
     expected.insert(expected.end(), in_steam.begin(), in_steam.end());
     for (const std::string& prefix :
-         {on_card, flatpak_steam, bottle, lutris, heroic, heroic_default, flatpak_bottle}) {
+         {on_card, flatpak_steam, on_disk, bottle, lutris, lutris_installer, heroic, heroic_default,
+          heroic_proton, flatpak_bottle, elsewhere}) {
         expected.push_back(prefix);
     }
-    EXPECT_EQ(find_wine_prefixes(home.string(), every_folder_answers), expected);
-    (void)wine;
+    EXPECT_EQ(found_in(home), expected);
 }
 
 TEST_F(WinePrefixesTest, AnEmptyHomeHasOnlyItsDefaultPrefix) {
-    EXPECT_EQ(find_wine_prefixes(text_of(root), every_folder_answers),
-              std::vector<std::string>{text_of(root / ".wine")});
+    EXPECT_EQ(found_in(root), std::vector<std::string>{text_of(root / ".wine")});
+}
+
+TEST_F(WinePrefixesTest, EachPrefixComesWithItsDriveLinks) {
+    const fs::path home = root / "home";
+    make_prefix(home / "Games/game");
+    fs::create_directory_symlink("../drive_c", home / "Games/game/dosdevices/c:");
+    fs::create_directory_symlink("/", home / "Games/game/dosdevices/z:");
+    fs::create_directory_symlink("/", home / "Games/game/dosdevices/not a drive");
+    fs::create_directories(home / ".wine");  // a folder, but no prefix yet
+    const std::vector<host::Machine> machines =
+        host::wine::find_wine_prefixes(home.string(), host::PROBE_BOUND);
+    ASSERT_EQ(machines.size(), 2u);
+    EXPECT_EQ(machines[0].drive_links, std::nullopt) << "~/.wine has no dosdevices to read";
+    EXPECT_EQ(machines[1].drive_links,
+              (host::DriveLinks{{'c', (home / "Games/game/dosdevices/../drive_c").string()},
+                                {'z', "/"}}));
 }
 
 }  // namespace

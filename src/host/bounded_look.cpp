@@ -1,18 +1,22 @@
-// One thread answers the looks, a list at a time, and is replaced when a look keeps it past the
-// bound; the looks after that one go to the new thread.
+// The looks go to a pool of threads as tasks, a list of looks each. The asker watches the time of
+// the look that each task is at; when one overstays its bound, the asker gives up on that task and
+// its thread, hands the rest of the list to a new task, and lets another thread take the thread's
+// place. A task is never handed out twice, so a thread that comes back late writes only into the
+// task that was taken from it, which nothing reads any more.
 //
-// The search asks in stages (the 26 drive letters; the candidate folders of the drives that are
-// there), and a Steam machine may hold hundreds of Wine prefixes, each searched in turn. A list
-// handed over by waking a sleeping thread costs tens of microseconds; handed to a thread that is
-// watching for it, about one. So each side watches for a short while before it sleeps.
+// The pool starts a few threads and adds one whenever a task has waited a moment for a free
+// thread: quick looks share the few, while each look that hangs soon has a thread of its own.
 #include "host/bounded_look.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
-#include <memory>
+#include <deque>
+#include <list>
 #include <mutex>
 #include <thread>
+
+#include "host/machine.hpp"
 
 namespace host {
 
@@ -20,153 +24,254 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How long the answerer watches for the next list before it sleeps, and the asker for the answers
-// before it sleeps between looks.
-const std::chrono::microseconds WATCH{500};
+// Threads started at once for waiting tasks, and the most the pool keeps.
+const size_t FIRST_THREADS = 4;
+const size_t MOST_THREADS = 64;
 
-// How long the asker sleeps between looks for answers that are slow to come.
-const std::chrono::milliseconds POLL{1};
+// How long a task may wait for a free thread before the pool adds one.
+const std::chrono::milliseconds PATIENCE{5};
 
-// How many times a watcher reads the flag before it reads the clock and lets other threads run:
-// a few microseconds' worth, so that a watch makes no call on the system while the other side is
-// quick.
-const int READS_PER_YIELD = 1024;
+struct Worker;
 
-// Watches the flag until it is set (true) or the time is up (false).
-bool watch(const std::atomic<bool>& flag, Clock::time_point until) {
-    for (int reads = 1;; ++reads) {
-        if (flag.load()) {
+struct Task {
+    explicit Task(std::vector<Look> list) : looks(std::move(list)), answers(looks.size(), 0) {}
+
+    std::vector<Look> looks;
+    std::vector<char> answers;  // answers[i] is given once `answered` is past i
+    std::atomic<size_t> answered{0};
+    std::atomic<Clock::rep> look_began{0};  // when the look at `answered` began; 0: not yet
+    std::atomic<bool> abandoned{false};
+    // Under the pool's lock:
+    bool finished = false;
+    std::shared_ptr<Worker> worker;
+};
+
+struct Worker {
+    std::intptr_t thread = 0;  // for cancelling what it waits for
+};
+
+struct Pool {
+    std::mutex lock;
+    std::condition_variable has_work;
+    std::condition_variable progress;
+    std::deque<std::shared_ptr<Task>> queue;
+    size_t idle = 0;
+    size_t threads = 0;       // those not given up on
+    unsigned long taken = 0;  // tasks taken from the queue so far
+    std::list<std::shared_ptr<Worker>> abandoned;
+};
+
+// Never destroyed: threads left waiting may outlive everything else.
+Pool& pool() {
+    static Pool* const the_pool = new Pool;
+    return *the_pool;
+}
+
+Clock::rep now() {
+    return Clock::now().time_since_epoch().count();
+}
+
+void ask(Task& task) {
+    for (size_t i = 0; i < task.looks.size(); ++i) {
+        if (task.abandoned.load()) {
+            return;
+        }
+        const bool answer = task.looks[i] && task.looks[i]();
+        task.answers[i] = answer;
+        // The next look's start before the count: whoever sees the count sees when it began.
+        task.look_began.store(now());
+        task.answered.store(i + 1);
+        if (answer) {
+            return;
+        }
+    }
+}
+
+void work(std::shared_ptr<Worker> self) {
+    Pool& p = pool();
+    const std::intptr_t thread = machine::this_thread_for_cancelling();
+    std::unique_lock<std::mutex> held(p.lock);
+    self->thread = thread;
+    while (true) {
+        ++p.idle;
+        p.has_work.wait(held, [&p] { return !p.queue.empty(); });
+        --p.idle;
+        const std::shared_ptr<Task> task = p.queue.front();
+        p.queue.pop_front();
+        ++p.taken;
+        task->worker = self;
+        task->look_began.store(now());
+        held.unlock();
+        ask(*task);
+        held.lock();
+        task->worker.reset();
+        if (task->abandoned.load()) {
+            // Another thread has taken this one's place: it ends here.
+            p.abandoned.remove(self);
+            machine::release_thread(self->thread);
+            return;
+        }
+        task->finished = true;
+        p.progress.notify_all();
+    }
+}
+
+// Under the pool's lock.
+void start_threads(Pool& p, size_t count) {
+    for (size_t i = 0; i < count && p.threads < MOST_THREADS; ++i) {
+        ++p.threads;
+        std::thread(work, std::make_shared<Worker>()).detach();
+    }
+}
+
+// Under the pool's lock.
+void hand_out(Pool& p, const std::shared_ptr<Task>& task) {
+    p.queue.push_back(task);
+    if (p.queue.size() > p.idle && p.threads < FIRST_THREADS) {
+        start_threads(p, FIRST_THREADS - p.threads);
+    }
+    p.has_work.notify_one();
+}
+
+// Under the pool's lock: the task's thread is waiting in a look that has overstayed.
+void give_up(Pool& p, Task& task) {
+    task.abandoned.store(true);
+    if (task.worker) {
+        p.abandoned.push_back(task.worker);
+        machine::cancel_waiting_io(task.worker->thread);
+        --p.threads;
+    }
+}
+
+// One list, handed out as tasks: the first covers the whole list, each later one the rest after a
+// look that overstayed.
+struct Job {
+    std::vector<Look> looks;
+    std::vector<std::optional<bool>> answers;
+    size_t offset = 0;  // where the task's looks begin in the list
+    std::shared_ptr<Task> task;
+    bool done = false;
+};
+
+// Takes the answers the task has given into the job's.
+void collect(Job& job, size_t answered) {
+    for (size_t i = 0; i < answered; ++i) {
+        job.answers[job.offset + i] = job.task->answers[i] != 0;
+    }
+}
+
+bool found_true(const Job& job) {
+    for (const std::optional<bool>& answer : job.answers) {
+        if (answer.value_or(false)) {
             return true;
         }
-        if (reads % READS_PER_YIELD == 0) {
-            if (Clock::now() >= until) {
-                return false;
-            }
-            std::this_thread::yield();
-        }
     }
+    return false;
 }
 
-// What the asker and its answering thread share. The thread holds it too, so that a thread left
-// waiting keeps it alive for as long as it waits.
-struct Answerer {
-    std::mutex mutex;
-    std::condition_variable asked;
-    std::atomic<bool> has_question{false};
-    std::atomic<bool> asleep{false};
-    std::atomic<bool> abandoned{false};
-
-    // The question: the looks, and whether to stop at the first true answer.
-    std::vector<std::function<bool()>> looks;
-    bool stop_at_first = false;
-
-    // The answers, of which the first `answered` are given; `finished` once no more will come.
-    std::vector<char> answers;
-    std::atomic<size_t> answered{0};
-    std::atomic<bool> finished{false};
-};
-
-void wait_for_question(Answerer& self) {
-    if (!watch(self.has_question, Clock::now() + WATCH)) {
-        std::unique_lock<std::mutex> lock(self.mutex);
-        self.asleep.store(true);
-        self.asked.wait(lock, [&] { return self.has_question.load(); });
-        self.asleep.store(false);
+// Under the pool's lock: looks at the job, and gives up on a look that has overstayed. Returns
+// when the job's task next needs a look, or nothing for a job that is done.
+std::optional<Clock::time_point> check(Pool& p, Job& job, std::chrono::milliseconds bound) {
+    Task& task = *job.task;
+    if (task.finished) {
+        collect(job, task.answered.load());
+        job.done = true;
+        return std::nullopt;
     }
-    self.has_question.store(false);
-}
-
-void answer_questions(std::shared_ptr<Answerer> self) {
-    while (!self->abandoned.load()) {
-        wait_for_question(*self);
-        for (size_t i = 0; i < self->looks.size() && !self->abandoned.load(); ++i) {
-            const bool answer = self->looks[i] && self->looks[i]();
-            self->answers[i] = answer;
-            self->answered.store(i + 1);
-            if (answer && self->stop_at_first) {
-                break;
-            }
-        }
-        self->finished.store(true);
+    const Clock::rep began = task.look_began.load();
+    const Clock::time_point deadline = Clock::time_point(Clock::duration(began)) + bound;
+    if (began == 0 || Clock::now() < deadline) {
+        return began == 0 ? Clock::now() + bound : deadline;
     }
-}
-
-// The answerer of the run's looks, started on first use and replaced when it is left waiting.
-std::shared_ptr<Answerer> answerer;
-
-Answerer& current_answerer() {
-    if (!answerer) {
-        answerer = std::make_shared<Answerer>();
-        std::thread(answer_questions, answerer).detach();
+    const size_t answered = task.answered.load();
+    collect(job, answered);  // the look at `answered` stays unanswered
+    give_up(p, task);
+    const size_t next = job.offset + answered + 1;
+    if (found_true(job) || next >= job.looks.size()) {
+        job.done = true;
+        return std::nullopt;
     }
-    return *answerer;
-}
-
-void ask(Answerer& self, std::vector<std::function<bool()>> looks, bool stop_at_first) {
-    self.answers.assign(looks.size(), 0);
-    self.looks = std::move(looks);
-    self.stop_at_first = stop_at_first;
-    self.answered.store(0);
-    self.finished.store(false);
-    self.has_question.store(true);
-    // The answerer sets `asleep` before it looks for a question one last time, and the asker
-    // `has_question` before it looks at `asleep`: one of the two sees the other.
-    if (self.asleep.load()) {
-        std::lock_guard<std::mutex> lock(self.mutex);
-        self.asked.notify_one();
-    }
-}
-
-struct Outcome {
-    bool finished;  // false: the look after the answers kept the answerer past the bound
-    size_t answers;
-};
-
-// Waits until the answerer has finished, or until a look has kept it past the bound. The answers
-// that count are those given when the waiting ended.
-Outcome wait_for_answers(const Answerer& self, std::chrono::milliseconds bound) {
-    // A look began at the latest when the answer before it was seen.
-    Clock::time_point look_began = Clock::now();
-    size_t seen = 0;
-    watch(self.finished, look_began + std::min<Clock::duration>(WATCH, bound));
-    while (!self.finished.load()) {
-        const Clock::time_point now = Clock::now();
-        const size_t answered = self.answered.load();
-        if (answered != seen) {
-            seen = answered;
-            look_began = now;
-        } else if (now - look_began >= bound) {
-            return {false, seen};
-        }
-        std::this_thread::sleep_for(std::min<Clock::duration>(POLL, look_began + bound - now));
-    }
-    return {true, self.answered.load()};
+    job.offset = next;
+    job.task = std::make_shared<Task>(std::vector<Look>(job.looks.begin() + next, job.looks.end()));
+    hand_out(p, job.task);
+    return Clock::now() + bound;
 }
 
 }  // namespace
 
-std::vector<bool> answer_looks(std::vector<std::function<bool()>> looks,
-                               std::chrono::milliseconds bound, bool stop_at_first) {
-    std::vector<bool> answers(looks.size(), false);
-    size_t next = 0;  // the first look not answered yet
-    while (
-        std::any_of(looks.begin() + next, looks.end(), [](const auto& look) { return !!look; })) {
-        Answerer& self = current_answerer();
-        ask(self, {looks.begin() + next, looks.end()}, stop_at_first);
-        const auto [finished, answered] = wait_for_answers(self, bound);
-        for (size_t i = 0; i < answered; ++i) {
-            answers[next + i] = self.answers[i] != 0;
+std::vector<std::vector<std::optional<bool>>> answer_in_order(std::vector<std::vector<Look>> lists,
+                                                              std::chrono::milliseconds bound) {
+    Pool& p = pool();
+    std::vector<Job> jobs(lists.size());
+    std::unique_lock<std::mutex> held(p.lock);
+    for (size_t i = 0; i < lists.size(); ++i) {
+        Job& job = jobs[i];
+        job.answers.assign(lists[i].size(), std::nullopt);
+        job.looks = std::move(lists[i]);
+        job.done = true;
+        for (size_t j = 0; j < job.looks.size() && job.done; ++j) {
+            if (job.looks[j]) {
+                job.done = false;  // a list of empty looks is all false, with no thread
+            }
         }
-        if (finished || (stop_at_first && answered > 0 && answers[next + answered - 1])) {
+        if (job.done) {
+            job.answers.assign(job.looks.size(), false);
+            continue;
+        }
+        job.task = std::make_shared<Task>(job.looks);
+        hand_out(p, job.task);
+    }
+    unsigned long taken_before = p.taken;
+    Clock::time_point waiting_since = Clock::now();
+    while (true) {
+        Clock::time_point wake = Clock::time_point::max();
+        for (Job& job : jobs) {
+            if (!job.done) {
+                wake = std::min(wake, check(p, job, bound).value_or(Clock::time_point::max()));
+            }
+        }
+        if (wake == Clock::time_point::max()) {
             break;
         }
-        // The look after the last answer has kept the answerer past the bound: it counts as
-        // false, and the looks after it go to a new thread.
-        self.abandoned.store(true);
-        answerer.reset();
-        next += answered + 1;
+        // Tasks wait for a thread: one more thread when no task has been taken for a moment.
+        if (!p.queue.empty()) {
+            if (p.taken != taken_before) {
+                taken_before = p.taken;
+                waiting_since = Clock::now();
+            } else if (Clock::now() - waiting_since >= PATIENCE) {
+                start_threads(p, 1);
+                waiting_since = Clock::now();
+            }
+            wake = std::min(wake, waiting_since + PATIENCE);
+        }
+        p.progress.wait_until(held, wake);
+    }
+    std::vector<std::vector<std::optional<bool>>> answers;
+    for (Job& job : jobs) {
+        answers.push_back(std::move(job.answers));
     }
     return answers;
+}
+
+std::vector<std::optional<bool>> answer_looks(std::vector<Look> looks,
+                                              std::chrono::milliseconds bound) {
+    std::vector<std::vector<Look>> lists;
+    for (Look& look : looks) {
+        lists.push_back({std::move(look)});
+    }
+    std::vector<std::optional<bool>> answers;
+    for (const std::vector<std::optional<bool>>& list : answer_in_order(std::move(lists), bound)) {
+        answers.push_back(list.front());
+    }
+    return answers;
+}
+
+void cancel_abandoned_looks() {
+    Pool& p = pool();
+    std::lock_guard<std::mutex> held(p.lock);
+    for (const std::shared_ptr<Worker>& worker : p.abandoned) {
+        machine::cancel_waiting_io(worker->thread);
+    }
 }
 
 }  // namespace host

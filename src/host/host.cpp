@@ -1,10 +1,12 @@
-// The parts of the host that are the same on every machine: the crash-safe copy, the byte
-// comparison, the reading of typed lines and the failure report, over the primitives of
-// machine.hpp.
+// The parts of the host that are the same on every machine: the probes, the crash-safe copy, the
+// byte comparison and the fingerprint, the run lock, the reading of typed lines and the failure
+// report, over the primitives of machine.hpp.
 #include <chrono>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -15,6 +17,7 @@
 #include "host/line_input.hpp"
 #include "host/machine.hpp"
 #include "host/utf16.hpp"
+#include "host/xxh64.hpp"
 
 namespace host {
 
@@ -66,12 +69,23 @@ namespace {
 const char* const FOLDER_REASON = "這是資料夾，不是檔案";
 const char* const SAME_FILE_REASON = "來源與目標是同一個檔案";
 const char* const INPUT_ENDED_REASON = "輸入已結束";
+const char* const ENDED_EARLY_REASON = "檔案比它的大小短，讀到一半就沒有了";
+const char* const GREW_REASON = "檔案在複製的時候變大了";
+const char* const STILL_LOCKED_REASON = "另一個執行中的 ouo-patch 或 ouo-restore 一直沒有結束";
 
-// Chunk for comparing files; small enough to keep the run's memory flat for files of any size.
-const std::size_t COMPARE_CHUNK = 64 * 1024;
+// Said while a run waits for another in the same folder.
+const char* const WAITING_NOTICE =
+    "這個資料夾裡有另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…";
+
+// Chunk for comparing and reading files; small enough to keep the run's memory flat for files of
+// any size.
+const std::size_t READ_CHUNK = 64 * 1024;
 
 // The waits between tries of a step that something holds for a moment: growing, about 2 s in all.
 const int RETRY_WAITS_MS[] = {10, 20, 40, 80, 160, 320, 640, 730};
+
+// How often a run that waits for another tries the lock again.
+const std::chrono::milliseconds LOCK_POLL{100};
 
 // A UTF-8 byte-order mark, as Notepad puts at the start of a saved text.
 const std::string BYTE_ORDER_MARK = "\xEF\xBB\xBF";
@@ -106,34 +120,107 @@ Error retry_while_held(const std::function<Error()>& step) {
     return error;
 }
 
-File open_to_read(const std::string& path, FileInfo& info) {
+// --- probes ------------------------------------------------------------------------------------
+
+// The drives of this run that did not answer a look in time: a share whose host is gone is waited
+// for once, however many places lie on it.
+std::set<std::string> silent_drives;
+
+// The look at each place, for a stage of probes: none for a place on a silent drive, and one look
+// for all the looks at one drive itself.
+struct StageLooks {
+    std::vector<Look> looks;
+    std::vector<std::string> drives;             // the drive each look waits for
+    std::vector<std::optional<size_t>> look_of;  // for each place
+};
+
+StageLooks looks_for(const std::vector<Place>& places) {
+    StageLooks stage;
+    std::map<std::string, size_t> drive_look;
+    for (const Place& place : places) {
+        machine::ExistenceLook look = machine::existence_look(place);
+        if (!look.ask || silent_drives.count(look.drive) != 0) {
+            stage.look_of.push_back(std::nullopt);
+            continue;
+        }
+        if (look.same_as_drive) {
+            const auto [at, added] = drive_look.emplace(look.drive, stage.looks.size());
+            if (!added) {
+                stage.look_of.push_back(at->second);
+                continue;
+            }
+        }
+        stage.look_of.push_back(stage.looks.size());
+        stage.looks.push_back(std::move(look.ask));
+        stage.drives.push_back(look.drive);
+    }
+    return stage;
+}
+
+void note_silent(const std::string& drive) {
+    if (!drive.empty()) {
+        silent_drives.insert(drive);
+    }
+}
+
+// --- reading -----------------------------------------------------------------------------------
+
+File open_to_read(const std::string& path, const NativePath& native, FileInfo& info) {
     File file;
-    check(path, Step::Read, machine::open_for_reading(machine::native_path(path), file));
+    check(path, Step::Read, machine::open_for_reading(native, file));
     check(path, Step::Read, machine::get_info(file, info));
     return file;
 }
 
-// Fills the buffer, short only at the end of the file.
-std::size_t read_fully(const std::string& path, const File& file, std::vector<char>& buffer) {
+File open_to_read(const Place& place, FileInfo& info) {
+    return open_to_read(place.path, machine::native_path(place), info);
+}
+
+// A file being read to its end, which must come exactly at its size.
+struct Reading {
+    const std::string& path;
+    const File& file;
+    std::uint64_t size;
+    std::uint64_t done = 0;
+};
+
+// Fills the buffer from the file, short only at its end, which must be its size.
+std::size_t read_fully(Reading& reading, std::vector<char>& buffer) {
     std::size_t filled = 0;
     while (filled < buffer.size()) {
         std::size_t got = 0;
-        check(path, Step::Read,
-              machine::read_some(file, buffer.data() + filled, buffer.size() - filled, got));
+        check(
+            reading.path, Step::Read,
+            machine::read_some(reading.file, buffer.data() + filled, buffer.size() - filled, got));
         if (got == 0) {
             break;
         }
         filled += got;
     }
+    reading.done += filled;
+    if (filled < buffer.size() && reading.done < reading.size) {
+        throw failure(reading.path, ENDED_EARLY_REASON);
+    }
+    if (reading.done > reading.size) {
+        throw failure(reading.path, GREW_REASON);
+    }
     return filled;
 }
 
-bool same_rest(const std::string& a, const File& file_a, const std::string& b, const File& file_b) {
-    std::vector<char> chunk_a(COMPARE_CHUNK);
-    std::vector<char> chunk_b(COMPARE_CHUNK);
+// Feeds every byte of the file to `take`, in chunks.
+void read_whole(Reading& reading, const std::function<void(const char*, std::size_t)>& take) {
+    std::vector<char> chunk(READ_CHUNK);
+    while (std::size_t got = read_fully(reading, chunk)) {
+        take(chunk.data(), got);
+    }
+}
+
+bool same_rest(Reading& a, Reading& b) {
+    std::vector<char> chunk_a(READ_CHUNK);
+    std::vector<char> chunk_b(READ_CHUNK);
     while (true) {
-        const std::size_t got_a = read_fully(a, file_a, chunk_a);
-        const std::size_t got_b = read_fully(b, file_b, chunk_b);
+        const std::size_t got_a = read_fully(a, chunk_a);
+        const std::size_t got_b = read_fully(b, chunk_b);
         if (got_a != got_b || std::memcmp(chunk_a.data(), chunk_b.data(), got_a) != 0) {
             return false;
         }
@@ -143,18 +230,25 @@ bool same_rest(const std::string& a, const File& file_a, const std::string& b, c
     }
 }
 
-// Finds the file that a copy onto `target` replaces, and refuses what an overwriting copy would
-// refuse, before anything is written.
-machine::Target examine_target(const std::string& target, const FileInfo& source) {
+// --- writing -----------------------------------------------------------------------------------
+
+bool same_file(const FileInfo& a, const FileInfo& b) {
+    return a.volume == b.volume && a.index_high == b.index_high && a.index == b.index;
+}
+
+// Finds the file that a write to `target` replaces, and refuses what an overwriting copy would
+// refuse, before anything is written. `source`: the file the new contents come from, if any.
+machine::Target examine_target(const std::string& target, const NativePath& native,
+                               const FileInfo* source) {
     machine::Target found;
-    check(target, Step::FindTarget, machine::find_target(machine::native_path(target), found));
+    check(target, Step::FindTarget, machine::find_target(native, found));
     if (!found.exists) {
         return found;
     }
     if (found.info.is_folder) {
         throw failure(target, FOLDER_REASON);
     }
-    if (found.info.volume == source.volume && found.info.index == source.index) {
+    if (source != nullptr && same_file(found.info, *source)) {
         throw failure(target, SAME_FILE_REASON);
     }
     // Windows refuses to replace a read-only file; Wine, run by root, would not.
@@ -168,13 +262,15 @@ machine::Target examine_target(const std::string& target, const FileInfo& source
     return found;
 }
 
-// Writes the source's bytes into the new file and puts it in the target's place. Returns the
-// step that failed and its error; the new file may still be there then.
-std::pair<Step, Error> write_and_replace(const File& in, std::uint64_t size, File out,
-                                         const NativePath& partial, const NativePath& target) {
+// Writes the new contents into the new file with `fill`, and puts it in the target's place.
+// Returns the step that failed and its error; the new file may still be there then.
+using Fill = std::function<Error(const File& out)>;
+
+std::pair<Step, Error> write_and_replace(const Fill& fill, File out, const NativePath& partial,
+                                         const NativePath& target) {
     Error error = machine::keep_attributes(target, out);
     if (error == 0) {
-        error = machine::copy_bytes(in, out, size);
+        error = fill(out);
     }
     if (error == 0) {
         error = machine::flush(out);
@@ -190,59 +286,204 @@ std::pair<Step, Error> write_and_replace(const File& in, std::uint64_t size, Fil
     if (error != 0) {
         return {Step::Replace, error};
     }
-    return {Step::Replace, machine::flush_folder_of(target)};
+    return {Step::Durable, machine::make_replace_durable(target)};
+}
+
+// The crash-safe write of new contents over `target`: a new file beside it, filled by `fill`
+// (which returns the machine's error, or throws a report of its own), flushed, then renamed into
+// its place, and the rename flushed.
+void put_in_place(const Place& target, const FileInfo* source, const Fill& fill) {
+    const machine::Target found = examine_target(target.path, machine::native_path(target), source);
+    const NativePath partial = machine::partial_path_for(found.real_path);
+    // What a killed run left behind; usually nothing is there.
+    const Error cleared = machine::remove_file(partial);
+    File out;
+    bool exists = false;
+    if (const Error error = machine::create_new(partial, out, exists)) {
+        // A leftover that could not be cleared stands in the way: it is what the report names.
+        if (exists) {
+            throw failure(machine::path_text_of(partial), Step::Create,
+                          cleared != 0 ? cleared : error);
+        }
+        throw failure(target.path, Step::Create, error);
+    }
+    std::pair<Step, Error> outcome;
+    try {
+        outcome = write_and_replace(fill, std::move(out), partial, found.real_path);
+    } catch (...) {
+        machine::remove_file(partial);
+        throw;
+    }
+    if (outcome.second != 0) {
+        // Nothing is left beside the target. (After a failure to make the replace durable, the
+        // rename has already taken the new file away, and there is nothing to remove.)
+        machine::remove_file(partial);
+        throw failure(target.path, outcome.first, outcome.second);
+    }
 }
 
 }  // namespace
 
-bool path_exists(const std::string& path) {
-    const std::function<bool()> look = machine::existence_look(path);
-    return look && look();
+// --- probes ------------------------------------------------------------------------------------
+
+bool path_exists(const Place& place) {
+    const machine::ExistenceLook look = machine::existence_look(place);
+    return look.ask && look.ask();
 }
 
-std::vector<bool> probe_paths(const std::vector<std::string>& paths, bool stop_at_first) {
-    std::vector<std::function<bool()>> looks;
-    for (const std::string& path : paths) {
-        looks.push_back(machine::existence_look(path));
+std::vector<bool> probe_paths(const std::vector<Place>& places) {
+    StageLooks stage = looks_for(places);
+    const std::vector<std::optional<bool>> answers = answer_looks(stage.looks, PROBE_BOUND);
+    for (size_t i = 0; i < answers.size(); ++i) {
+        if (!answers[i]) {
+            note_silent(stage.drives[i]);
+        }
     }
-    return answer_looks(std::move(looks), PROBE_BOUND, stop_at_first);
+    std::vector<bool> found;
+    for (const std::optional<size_t>& look : stage.look_of) {
+        found.push_back(look && answers[*look].value_or(false));
+    }
+    return found;
 }
 
-bool probe_path(const std::string& path) {
-    return probe_paths({path}).front();
+bool probe_path(const Place& place) {
+    return probe_paths({place}).front();
 }
 
-bool files_hold_same_bytes(const std::string& a, const std::string& b) {
+std::vector<std::optional<size_t>> probe_first(const std::vector<std::vector<Place>>& lists) {
+    std::vector<std::vector<Look>> looks;
+    std::vector<std::vector<std::string>> drives;
+    for (const std::vector<Place>& places : lists) {
+        looks.emplace_back();
+        drives.emplace_back();
+        for (const Place& place : places) {
+            machine::ExistenceLook look = machine::existence_look(place);
+            const bool silent = silent_drives.count(look.drive) != 0;
+            looks.back().push_back(silent ? Look() : std::move(look.ask));
+            drives.back().push_back(look.drive);
+        }
+    }
+    const auto answers = answer_in_order(std::move(looks), PROBE_BOUND);
+    std::vector<std::optional<size_t>> first(lists.size());
+    for (size_t list = 0; list < answers.size(); ++list) {
+        for (size_t i = 0; i < answers[list].size() && !first[list]; ++i) {
+            if (!answers[list][i]) {
+                note_silent(drives[list][i]);  // before the first true, every look was asked
+            } else if (*answers[list][i]) {
+                first[list] = i;
+            }
+        }
+    }
+    return first;
+}
+
+// --- reading -----------------------------------------------------------------------------------
+
+bool operator==(const Fingerprint& a, const Fingerprint& b) {
+    return a.size == b.size && a.hash == b.hash;
+}
+
+bool files_hold_same_bytes(const Place& a, const Place& b) {
     FileInfo info_a;
     FileInfo info_b;
     const File file_a = open_to_read(a, info_a);
     const File file_b = open_to_read(b, info_b);
+    if (same_file(info_a, info_b)) {
+        throw failure(b.path, SAME_FILE_REASON);
+    }
     if (!info_a.is_regular || !info_b.is_regular || info_a.size != info_b.size) {
         return false;
     }
-    return same_rest(a, file_a, b, file_b);
+    Reading reading_a{a.path, file_a, info_a.size};
+    Reading reading_b{b.path, file_b, info_b.size};
+    return same_rest(reading_a, reading_b);
 }
 
-void copy_file_contents(const std::string& source, const std::string& target) {
+std::uint64_t size_of(const Place& file) {
+    FileInfo info;
+    open_to_read(file, info);
+    return info.size;
+}
+
+Fingerprint fingerprint_of(const Place& file) {
+    FileInfo info;
+    const File in = open_to_read(file, info);
+    Reading reading{file.path, in, info.size};
+    Xxh64 hash;
+    read_whole(reading, [&hash](const char* bytes, std::size_t size) { hash.add(bytes, size); });
+    return {info.size, hash.digest()};
+}
+
+std::optional<std::string> read_small_file(const Place& file, std::size_t limit) {
+    const NativePath native = machine::native_path(file);
+    machine::Target found;
+    check(file.path, Step::Read, machine::find_target(native, found));
+    if (!found.exists || !found.info.is_regular || found.info.size > limit) {
+        return std::nullopt;
+    }
+    FileInfo info;
+    const File in = open_to_read(file.path, native, info);
+    if (!info.is_regular || info.size > limit) {
+        return std::nullopt;  // it changed between the two looks
+    }
+    Reading reading{file.path, in, info.size};
+    std::string bytes;
+    read_whole(reading,
+               [&bytes](const char* chunk, std::size_t size) { bytes.append(chunk, size); });
+    return bytes;
+}
+
+// --- writing -----------------------------------------------------------------------------------
+
+void copy_file_contents(const Place& source, const Place& target) {
     FileInfo source_info;
     const File in = open_to_read(source, source_info);
     if (source_info.is_folder) {
-        throw failure(source, FOLDER_REASON);
+        throw failure(source.path, FOLDER_REASON);
     }
-    const machine::Target found = examine_target(target, source_info);
+    put_in_place(target, &source_info, [&](const File& out) {
+        std::uint64_t copied = 0;
+        const Error error = machine::copy_bytes(in, out, source_info.size, copied);
+        if (error == 0 && copied != source_info.size) {
+            throw failure(source.path,
+                          copied < source_info.size ? ENDED_EARLY_REASON : GREW_REASON);
+        }
+        return error;
+    });
+}
 
-    const NativePath partial = machine::partial_path_for(found.real_path);
-    machine::remove_file(partial);  // what a killed run left behind; usually nothing is there
-    File out;
-    check(target, Step::Create, machine::create_new(partial, out));
-    const auto [step, error] =
-        write_and_replace(in, source_info.size, std::move(out), partial, found.real_path);
-    if (error != 0) {
-        // Nothing is left beside the target. (After a failed folder flush the rename has already
-        // taken the new file away, and there is nothing to remove.)
-        machine::remove_file(partial);
-        throw failure(target, step, error);
+void write_file_contents(const std::string& bytes, const Place& target) {
+    put_in_place(target, nullptr, [&bytes](const File& out) {
+        return machine::write_bytes(out, bytes.data(), bytes.size());
+    });
+}
+
+// --- the run -----------------------------------------------------------------------------------
+
+void take_run_lock(const std::string& program_folder, std::chrono::milliseconds longest) {
+    static File lock;  // held until the process ends
+    const auto give_up_at = std::chrono::steady_clock::now() + longest;
+    bool said = false;
+    while (true) {
+        bool busy = false;
+        const Error error = machine::try_lock_folder(program_folder, lock, busy);
+        if (!busy) {
+            check(program_folder, Step::Create, error);
+            return;
+        }
+        if (std::chrono::steady_clock::now() >= give_up_at) {
+            throw failure(program_folder, STILL_LOCKED_REASON);
+        }
+        if (!said) {
+            write_line(WAITING_NOTICE);
+            said = true;
+        }
+        std::this_thread::sleep_for(LOCK_POLL);
     }
+}
+
+void end_process() {
+    cancel_abandoned_looks();
 }
 
 std::string read_line() {

@@ -1,8 +1,7 @@
-// The host on Windows. Path text arrives as UTF-8 and meets Win32 as UTF-16; only the wide
-// functions are called.
+// The file primitives of the host on Windows. Path text arrives as UTF-8 and meets Win32 as
+// UTF-16; only the wide functions are called, and the file calls go through the test seam.
 #include <windows.h>
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +9,7 @@
 #include "host/machine.hpp"
 #include "host/utf16.hpp"
 #include "host/win32_helpers.hpp"
+#include "host/win32_seam.hpp"
 
 namespace host {
 
@@ -19,6 +19,10 @@ namespace {
 const DWORD COPY_CHUNK = 1 << 20;
 
 const wchar_t* const PARTIAL_SUFFIX = L".ouo-partial";
+
+// The run's lock beside the program: a file that only one run can hold open, which Windows
+// deletes when it is closed, or when the process that held it ends.
+const wchar_t* const LOCK_NAME = L"\\OuO_lock.tmp";
 
 const char* const RUN_AS_ADMINISTRATOR_ADVICE =
     "這個資料夾要有系統管理員權限才能寫入：請在 ouo-patch.exe "
@@ -31,40 +35,6 @@ const char* const SECURITY_PROGRAM_ADVICE =
     "資料夾在，卻不能在裡面建立新檔案：防毒或安全性程式（例如 Windows "
     "安全性的「受控制的資料夾存取」）可能擋住了寫入，請允許 ouo-patch.exe 後再執行一次。";
 
-// Test seam: the copy's and the comparison's Win32 file calls go through `call`, which a test
-// can make fail on purpose (inject_call_failures). It stands where an interposing library stands
-// on Linux, which Windows has no easy equivalent of.
-struct InjectedFailures {
-    unsigned long counted = 0;
-    unsigned long first = 0;
-    unsigned long count = 0;
-    DWORD error = 0;
-    std::string only;
-    std::string hangs;  // a call that never returns, as on a share whose host is gone
-
-    bool fires(const char* name) {
-        if (hangs == name) {
-            Sleep(INFINITE);
-        }
-        if (!only.empty() && only != name) {
-            return false;
-        }
-        ++counted;
-        if (counted < first || counted >= first + count) {
-            return false;
-        }
-        SetLastError(error);
-        return true;
-    }
-};
-
-InjectedFailures injected;
-
-template <typename Result, typename Function, typename... Args>
-Result call(const char* name, Result failed, Function function, Args... args) {
-    return injected.fires(name) ? failed : function(args...);
-}
-
 machine::Error last_error() {
     return GetLastError();
 }
@@ -73,21 +43,11 @@ HANDLE handle_of(const machine::File& file) {
     return reinterpret_cast<HANDLE>(file.get());
 }
 
-machine::File file_of(HANDLE handle) {
-    return machine::File(reinterpret_cast<std::intptr_t>(handle));
-}
-
-HANDLE create_file(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
-                   DWORD flags) {
-    return call("CreateFileW", INVALID_HANDLE_VALUE, CreateFileW, path.c_str(), access, share,
-                static_cast<SECURITY_ATTRIBUTES*>(nullptr), disposition, flags, HANDLE{nullptr});
-}
-
 machine::Error opened(HANDLE handle, machine::File& file) {
     if (handle == INVALID_HANDLE_VALUE) {
         return last_error();
     }
-    file = file_of(handle);
+    file = machine::File(reinterpret_cast<std::intptr_t>(handle));
     return 0;
 }
 
@@ -112,9 +72,9 @@ std::string system_message(DWORD error) {
 std::wstring final_path(HANDLE handle, const std::wstring& fallback) {
     std::wstring path(MAX_PATH, L'\0');
     while (true) {
-        const DWORD length = call("GetFinalPathNameByHandleW", DWORD{0}, GetFinalPathNameByHandleW,
-                                  handle, path.data(), static_cast<DWORD>(path.size()),
-                                  DWORD{FILE_NAME_NORMALIZED | VOLUME_NAME_DOS});
+        const DWORD length = seam::call(
+            "GetFinalPathNameByHandleW", DWORD{0}, GetFinalPathNameByHandleW, handle, path.data(),
+            static_cast<DWORD>(path.size()), DWORD{FILE_NAME_NORMALIZED | VOLUME_NAME_DOS});
         if (length == 0) {
             return fallback;
         }
@@ -154,69 +114,36 @@ machine::FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& found) {
     return info;
 }
 
-bool is_console(HANDLE handle) {
-    DWORD mode = 0;
-    return GetConsoleMode(handle, &mode) != 0;
+// The 128-bit file ID where the file system has one: the 64-bit index is not unique on ReFS.
+void take_file_id(HANDLE file, machine::FileInfo& info) {
+    FILE_ID_INFO id{};
+    if (!seam::call("GetFileInformationByHandleEx", FALSE, GetFileInformationByHandleEx, file,
+                    FileIdInfo, static_cast<void*>(&id), DWORD{sizeof id})) {
+        return;  // an older file system: the 64-bit index is unique there
+    }
+    info.volume = id.VolumeSerialNumber;
+    info.index_high = 0;
+    info.index = 0;
+    for (int i = 0; i < 8; ++i) {
+        info.index |= std::uint64_t{id.FileId.Identifier[i]} << (8 * i);
+        info.index_high |= std::uint64_t{id.FileId.Identifier[8 + i]} << (8 * i);
+    }
 }
 
-// Console text goes through the console's wide interface; a pipe or file gets UTF-8 bytes with
-// Windows line breaks throughout.
-bool write_text(DWORD stream, const std::string& text) {
-    const HANDLE handle = GetStdHandle(stream);
-    if (is_console(handle)) {
-        const std::wstring wide = widen(text);
-        DWORD written = 0;
-        return WriteConsoleW(handle, wide.data(), static_cast<DWORD>(wide.size()), &written,
-                             nullptr) != 0;
+// The drive whose answer a look at the path waits for: "X:", or "\\server\share".
+std::string drive_of(const std::string& path) {
+    if (path.size() >= 2 && path[1] == ':') {
+        return std::string(1,
+                           static_cast<char>(std::toupper(static_cast<unsigned char>(path[0])))) +
+               ":";
     }
-    std::string bytes;
-    for (char c : text) {
-        bytes += c == '\n' ? "\r\n" : std::string(1, c);
+    if (path.rfind("\\\\", 0) == 0) {
+        const size_t server_end = path.find('\\', 2);
+        const size_t share_end =
+            server_end == std::string::npos ? server_end : path.find('\\', server_end + 1);
+        return path.substr(0, share_end);
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                       &written, nullptr) ||
-            written == 0) {
-            return false;
-        }
-        done += written;
-    }
-    return true;
-}
-
-// The rest of a line typed at the console, with its line end; nothing left at end of input
-// (Ctrl+Z at the start of a line, as cmd.exe reads it).
-bool read_console(HANDLE console, std::string& pending) {
-    std::wstring line;
-    wchar_t chunk[512];
-    while (line.empty() || line.back() != L'\n') {
-        DWORD got = 0;
-        if (!ReadConsoleW(console, chunk, 512, &got, nullptr) || got == 0) {
-            break;
-        }
-        line.append(chunk, got);
-    }
-    if (line.empty() || line.front() == L'\x1a') {
-        return false;
-    }
-    pending += narrow(line);
-    return true;
-}
-
-bool read_bytes(HANDLE input, std::string& pending) {
-    char chunk[4096];
-    DWORD got = 0;
-    if (!ReadFile(input, chunk, sizeof chunk, &got, nullptr)) {
-        const DWORD error = GetLastError();
-        if (error == ERROR_BROKEN_PIPE) {
-            return false;  // the writing end has closed: the end of input
-        }
-        throw machine::failure("stdin", error);
-    }
-    pending.append(chunk, got);
-    return got > 0;
+    return "";
 }
 
 }  // namespace
@@ -227,35 +154,44 @@ const Error ACCESS_DENIED = ERROR_ACCESS_DENIED;
 
 Error close_handle(std::intptr_t handle) {
     // A close that fails has let go of the handle all the same, so the seam fails it only after.
-    const Error error = CloseHandle(reinterpret_cast<HANDLE>(handle)) ? 0 : last_error();
-    return injected.fires("CloseHandle") ? last_error() : error;
+    const HANDLE file = reinterpret_cast<HANDLE>(handle);
+    const std::wstring path = seam::path_of(file);
+    const Error error = CloseHandle(file) ? 0 : last_error();
+    seam::note_closed(file);
+    return seam::fails("CloseHandle", path) ? last_error() : error;
 }
 
-NativePath native_path(const std::string& path_text) {
-    return long_form(widen(path_text));
+NativePath native_path(const Place& place) {
+    return long_form(widen(place.path));
+}
+
+std::string path_text_of(const NativePath& path) {
+    std::wstring shown = path;
+    strip_final_path_prefix(shown);
+    return narrow(shown);
 }
 
 Error open_for_reading(const NativePath& path, File& file) {
-    return opened(create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN),
+    return opened(seam::create_file(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                                    OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN),
                   file);
 }
 
 Error get_info(const File& file, FileInfo& info) {
     BY_HANDLE_FILE_INFORMATION found{};
-    if (!call("GetFileInformationByHandle", FALSE, GetFileInformationByHandle, handle_of(file),
-              &found)) {
+    if (!seam::call("GetFileInformationByHandle", FALSE, GetFileInformationByHandle,
+                    handle_of(file), &found)) {
         return last_error();
     }
     info = info_of(found);
+    take_file_id(handle_of(file), info);
     return 0;
 }
 
 Error read_some(const File& file, char* buffer, std::size_t size, std::size_t& got) {
     DWORD n = 0;
     const DWORD asked = size < COPY_CHUNK ? static_cast<DWORD>(size) : COPY_CHUNK;
-    if (!call("ReadFile", FALSE, ReadFile, handle_of(file), static_cast<void*>(buffer), asked, &n,
-              static_cast<OVERLAPPED*>(nullptr))) {
+    if (!seam::read_file(handle_of(file), buffer, asked, &n)) {
         return last_error();
     }
     got = n;
@@ -266,8 +202,8 @@ Error find_target(const NativePath& path, Target& target) {
     target.real_path = path;
     File file;
     const Error error =
-        opened(create_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                           OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
+        opened(seam::create_file(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                 OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS),
                file);
     if (error != 0) {
         target.exists = false;
@@ -279,7 +215,7 @@ Error find_target(const NativePath& path, Target& target) {
 }
 
 Error open_for_replacing(const NativePath& real_path, File& file) {
-    return opened(create_file(real_path, GENERIC_WRITE | DELETE, 0, OPEN_EXISTING, 0), file);
+    return opened(seam::create_file(real_path, GENERIC_WRITE | DELETE, 0, OPEN_EXISTING, 0), file);
 }
 
 NativePath partial_path_for(const NativePath& real_path) {
@@ -289,15 +225,16 @@ NativePath partial_path_for(const NativePath& real_path) {
                      PARTIAL_SUFFIX);
 }
 
-Error create_new(const NativePath& path, File& file) {
-    return opened(create_file(path, GENERIC_WRITE, 0, CREATE_NEW,
-                              FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN),
-                  file);
+Error create_new(const NativePath& path, File& file, bool& exists) {
+    const Error error = opened(seam::create_file(path, GENERIC_WRITE, 0, CREATE_NEW,
+                                                 FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN),
+                               file);
+    exists = error == ERROR_FILE_EXISTS;
+    return error;
 }
 
 Error keep_attributes(const NativePath& old_file, const File& new_file) {
-    const DWORD attributes =
-        call("GetFileAttributesW", INVALID_FILE_ATTRIBUTES, GetFileAttributesW, old_file.c_str());
+    const DWORD attributes = seam::get_file_attributes(old_file, old_file);
     if (attributes == INVALID_FILE_ATTRIBUTES) {
         const Error error = last_error();
         return error == ERROR_FILE_NOT_FOUND ? 0 : error;
@@ -307,14 +244,33 @@ Error keep_attributes(const NativePath& old_file, const File& new_file) {
     if (basic.FileAttributes == 0) {
         return 0;
     }
-    return call("SetFileInformationByHandle", FALSE, SetFileInformationByHandle,
-                handle_of(new_file), FileBasicInfo, static_cast<void*>(&basic), DWORD{sizeof basic})
+    return seam::call("SetFileInformationByHandle", FALSE, SetFileInformationByHandle,
+                      handle_of(new_file), FileBasicInfo, static_cast<void*>(&basic),
+                      DWORD{sizeof basic})
                ? 0
                : last_error();
 }
 
-Error copy_bytes(const File& from, const File& to, std::uint64_t) {
+Error write_bytes(const File& to, const char* bytes, std::size_t size) {
+    // A write that reports fewer bytes than it was given has written just those: the rest follows.
+    while (size > 0) {
+        const DWORD asked = size < COPY_CHUNK ? static_cast<DWORD>(size) : COPY_CHUNK;
+        DWORD written = 0;
+        if (!seam::write_file(handle_of(to), bytes, asked, &written)) {
+            return last_error();
+        }
+        if (written == 0) {
+            return ERROR_WRITE_FAULT;
+        }
+        bytes += written;
+        size -= written;
+    }
+    return 0;
+}
+
+Error copy_bytes(const File& from, const File& to, std::uint64_t, std::uint64_t& copied) {
     std::vector<char> chunk(COPY_CHUNK);
+    copied = 0;
     while (true) {
         std::size_t got = 0;
         if (const Error error = read_some(from, chunk.data(), chunk.size(), got)) {
@@ -323,35 +279,42 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t) {
         if (got == 0) {
             return 0;
         }
-        DWORD written = 0;
-        if (!call("WriteFile", FALSE, WriteFile, handle_of(to),
-                  static_cast<const void*>(chunk.data()), static_cast<DWORD>(got), &written,
-                  static_cast<OVERLAPPED*>(nullptr)) ||
-            written != got) {
-            const Error error = last_error();
-            return error != 0 ? error : ERROR_WRITE_FAULT;
+        if (const Error error = write_bytes(to, chunk.data(), got)) {
+            return error;
         }
+        copied += got;
     }
 }
 
 Error flush(const File& file) {
-    return call("FlushFileBuffers", FALSE, FlushFileBuffers, handle_of(file)) ? 0 : last_error();
+    return seam::flush_file(handle_of(file)) ? 0 : last_error();
 }
 
 Error replace(const NativePath& from, const NativePath& to) {
-    return call("MoveFileExW", FALSE, MoveFileExW, from.c_str(), to.c_str(),
-                DWORD{MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH})
+    return seam::move_file(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
                ? 0
                : last_error();
 }
 
-Error flush_folder_of(const NativePath&) {
-    // MOVEFILE_WRITE_THROUGH returned only once the rename was on the disk.
-    return 0;
+Error make_replace_durable(const NativePath& path) {
+    // MOVEFILE_WRITE_THROUGH promises to return only once a move is on the disk, but in writing
+    // only for one done as a copy and a delete. No Win32 call flushes a folder; flushing a file
+    // that was just renamed makes NTFS commit its log, which holds the rename.
+    File renamed;
+    if (const Error error =
+            opened(seam::create_file(path, GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     OPEN_EXISTING, 0),
+                   renamed)) {
+        return error;
+    }
+    const Error error = flush(renamed);
+    const Error closed = renamed.close();
+    return error != 0 ? error : closed;
 }
 
 Error remove_file(const NativePath& path) {
-    return call("DeleteFileW", FALSE, DeleteFileW, path.c_str()) ? 0 : last_error();
+    return seam::delete_file(path) ? 0 : last_error();
 }
 
 bool is_transient(Error error) {
@@ -369,8 +332,13 @@ std::string advice_for(Error error, Step step, bool elevated) {
     if (step == Step::ReadOnly) {
         return READ_ONLY_FILE_ADVICE;
     }
-    const bool writes_into_folder =
-        step == Step::OpenTarget || step == Step::Create || step == Step::Replace;
+    // By the replace, opening the file for writing and deleting has proven the rights: what
+    // refuses it now is a handle that takes no part in sharing (a watcher, an indexer, a launcher
+    // that looks at the file), which holds it as surely as the game does.
+    if (error == ERROR_ACCESS_DENIED && (step == Step::Replace || step == Step::Durable)) {
+        return FILE_IN_USE_ADVICE;
+    }
+    const bool writes_into_folder = step == Step::OpenTarget || step == Step::Create;
     if (error == ERROR_ACCESS_DENIED && writes_into_folder && !elevated) {
         return RUN_AS_ADMINISTRATOR_ADVICE;
     }
@@ -395,47 +363,66 @@ bool is_elevated() {
     return known && elevation.TokenIsElevated != 0;
 }
 
-bool read_input(std::string& pending) {
-    const HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
-    return is_console(input) ? read_console(input, pending) : read_bytes(input, pending);
-}
-
-std::function<bool()> existence_look(const std::string& path_text) {
+ExistenceLook existence_look(const Place& place) {
     // A NUL would end the path early and name a place other than the text.
-    if (path_text.empty() || path_text.find('\0') != std::string::npos) {
-        return nullptr;
+    if (place.path.empty() || place.path.find('\0') != std::string::npos) {
+        return {};
     }
-    return [wide = native_path(path_text)] {
-        return call("GetFileAttributesW", INVALID_FILE_ATTRIBUTES, GetFileAttributesW,
-                    wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+    ExistenceLook look;
+    look.drive = drive_of(place.path);
+    look.same_as_drive = place.path.size() == 2 && place.path[1] == ':';
+    look.ask = [wide = native_path(place)] {
+        return seam::get_file_attributes(wide, L"look " + wide) != INVALID_FILE_ATTRIBUTES;
     };
+    return look;
 }
 
-std::string decode_typed_line(const std::string& line) {
-    // cmd's echo writes in the console's code page; with no console, programs write in the ANSI
-    // one.
-    UINT code_page = GetConsoleCP();
-    if (code_page == 0) {
-        code_page = GetACP();
+Error try_lock_folder(const std::string& folder, File& lock, bool& busy) {
+    const std::wstring lock_file = long_form(widen(folder) + LOCK_NAME);
+    const Error error =
+        opened(seam::create_file(lock_file, GENERIC_READ | GENERIC_WRITE | DELETE, 0, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE),
+               lock);
+    busy = error == ERROR_SHARING_VIOLATION;
+    if (error != ERROR_ACCESS_DENIED) {
+        return error;
     }
-    const int length = MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, line.data(),
-                                           static_cast<int>(line.size()), nullptr, 0);
-    if (code_page == CP_UTF8 || length <= 0) {
-        return line;
+    // Refused: a lock file that is there is one whose holder has just closed it, and Windows is
+    // deleting it; where there is none, the folder refuses new files. A run there can write no
+    // backup or record into it that another run could spoil: it goes on without the lock.
+    const DWORD there = GetFileAttributesW(lock_file.c_str());
+    const Error looked = there == INVALID_FILE_ATTRIBUTES ? last_error() : 0;
+    busy = looked != ERROR_FILE_NOT_FOUND;
+    return busy ? error : 0;
+}
+
+std::intptr_t this_thread_for_cancelling() {
+    // CancelSynchronousIo needs this right on the thread's handle.
+    const HANDLE thread = OpenThread(THREAD_TERMINATE, FALSE, GetCurrentThreadId());
+    return reinterpret_cast<std::intptr_t>(thread);
+}
+
+void cancel_waiting_io(std::intptr_t thread) {
+    if (thread != 0) {
+        CancelSynchronousIo(reinterpret_cast<HANDLE>(thread));
     }
-    std::wstring wide(static_cast<size_t>(length), L'\0');
-    MultiByteToWideChar(code_page, MB_ERR_INVALID_CHARS, line.data(), static_cast<int>(line.size()),
-                        wide.data(), length);
-    return narrow(wide);
+}
+
+void release_thread(std::intptr_t thread) {
+    if (thread != 0) {
+        CloseHandle(reinterpret_cast<HANDLE>(thread));
+    }
 }
 
 }  // namespace machine
 
-size_t count_machines() {
-    return 1;
+std::vector<Machine> find_machines() {
+    return {Machine{}};
 }
 
-void choose_machine(size_t) {}
+Machine default_machine() {
+    return Machine{};
+}
 
 void prepare_process() {
     // Probing an empty card reader must not stop the run with a "no disk in drive" box.
@@ -453,29 +440,6 @@ std::string get_program_folder() {
         CloseHandle(handle);
     }
     return narrow(folder_part(resolved));
-}
-
-void write_line(const std::string& text) {
-    if (!write_text(STD_OUTPUT_HANDLE, text + "\n")) {
-        throw machine::failure("stdout", GetLastError());
-    }
-}
-
-void write_error_line(const std::string& text) {
-    // Nowhere left to report a failure here; the exit status still tells.
-    write_text(STD_ERROR_HANDLE, text + "\n");
-}
-
-void inject_call_failures(unsigned long first, unsigned long count, DWORD error, const char* only) {
-    injected = InjectedFailures{0, first, count, error, only != nullptr ? only : "", ""};
-}
-
-void inject_hang(const char* call) {
-    injected.hangs = call != nullptr ? call : "";
-}
-
-unsigned long file_calls_counted() {
-    return injected.counted;
 }
 
 }  // namespace host

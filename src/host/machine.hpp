@@ -1,6 +1,6 @@
 // What the host's portable part (host.cpp) asks of the machine below it. host.cpp writes the
-// crash-safe copy, the byte comparison, the reading of typed lines and the failure report once;
-// each machine's file (host_linux.cpp, host_win32.cpp) gives it these few primitives.
+// crash-safe copy, the byte comparison, the probes, the run lock, the reading of typed lines and
+// the failure report once; each machine's files give it these few primitives.
 //
 // A primitive returns the machine's error number (errno, or GetLastError()), 0 when it worked,
 // and never throws: what a failure means for the run is decided above it.
@@ -11,6 +11,8 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+
+#include "host/host.hpp"
 
 namespace host::machine {
 
@@ -53,11 +55,16 @@ class File {
 
 Error close_handle(std::intptr_t handle);
 
-// The path that the path text names on this machine.
-NativePath native_path(const std::string& path_text);
+// The path that the place's text names on its machine.
+NativePath native_path(const Place& place);
+
+// A native path as text for a report.
+std::string path_text_of(const NativePath& path);
 
 struct FileInfo {
-    std::uint64_t volume = 0;  // with `index`: the same pair means the same file
+    // With `index_high` and `index`: the same three mean the same file.
+    std::uint64_t volume = 0;
+    std::uint64_t index_high = 0;
     std::uint64_t index = 0;
     std::uint64_t size = 0;
     bool is_folder = false;
@@ -89,16 +96,21 @@ Error open_for_replacing(const NativePath& real_path, File& file);
 // a run that was killed half-way leaves at most one per target, and the next run clears it.
 NativePath partial_path_for(const NativePath& real_path);
 
-// Creates a new, empty file for writing; fails when something is already there.
-Error create_new(const NativePath& path, File& file);
+// Creates a new, empty file for writing; fails, with `exists` set, when something is already there.
+Error create_new(const NativePath& path, File& file, bool& exists);
 
 // Gives the new file what the file it replaces keeps: on Linux its permissions and owner (the
 // owner only for a privileged process), on Windows the attributes a program may set. Nothing
 // when `old_file` does not exist.
 Error keep_attributes(const NativePath& old_file, const File& new_file);
 
-// Copies everything from `from` (at its start, `size` bytes expected) to `to`.
-Error copy_bytes(const File& from, const File& to, std::uint64_t size);
+// Copies everything from `from` (at its start, `size` bytes expected) to `to`, up to the end of
+// `from`; `copied` is how much reached `to`, whether it worked or not. A read that brings nothing
+// before `size` is reached is the end: whether that is right is for the caller to judge.
+Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied);
+
+// Writes all of the bytes.
+Error write_bytes(const File& to, const char* bytes, std::size_t size);
 
 // Makes what was written to the file reach the disk.
 Error flush(const File& file);
@@ -106,8 +118,10 @@ Error flush(const File& file);
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new, never neither.
 Error replace(const NativePath& from, const NativePath& to);
 
-// Makes the last rename in the folder that holds `path` reach the disk.
-Error flush_folder_of(const NativePath& path);
+// Makes the last replace of `path` reach the disk: on Linux, by flushing its folder; on Windows,
+// where no call flushes a folder, by flushing the renamed file, which commits the file system's
+// log with the rename in it.
+Error make_replace_durable(const NativePath& path);
 
 Error remove_file(const NativePath& path);
 
@@ -128,9 +142,10 @@ enum class Step {
     FindTarget,  // looking at the file a copy will replace
     ReadOnly,    // that file is marked read-only
     OpenTarget,  // opening that file with the rights its replacement needs
-    Create,      // creating the new file beside it
+    Create,      // creating a new file beside it, or the run's lock
     Write,       // writing the new file
-    Replace,     // putting the new file in its place, and making that durable
+    Replace,     // putting the new file in its place
+    Durable,     // making that reach the disk
 };
 
 // One line telling the user what to do about the failure; empty when there is nothing to add.
@@ -138,12 +153,32 @@ enum class Step {
 std::string advice_for(Error error, Step step, bool elevated);
 bool is_elevated();
 
-// The existence test of the path: true when a file or folder of any kind is there; false when
-// nothing is, and when the machine cannot look. Everything that the test needs is worked out
-// here, on the caller's thread; the look that is returned only asks the disk, and may run on
-// another thread and be left waiting there. Empty when no look is needed to know that nothing is
-// there (a NUL in the path, a drive letter with no drive).
-std::function<bool()> existence_look(const std::string& path_text);
+// The existence test of the place, as a look that may run on another thread.
+struct ExistenceLook {
+    // True when a file or folder of any kind is there; false when nothing is, and when the
+    // machine cannot look. Everything that it needs is worked out on the caller's thread; it only
+    // asks the disk, and may be left waiting there. Empty when no look is needed to know that
+    // nothing is there (a NUL in the path, a drive letter with no drive).
+    std::function<bool()> ask;
+    // The drive whose answer it waits for (Linux: the folder a drive link leads to; Windows: the
+    // drive or the share), empty when none: a drive that has not answered one look is not asked
+    // again. Looks with the same `drive` and `same_as_drive` set are the look at the drive itself,
+    // and are asked once.
+    std::string drive;
+    bool same_as_drive = false;
+};
+ExistenceLook existence_look(const Place& place);
+
+// Tries once to make this the only run in the folder: `busy` is set when another run holds it.
+// The lock lasts as long as `lock` is open, and ends with the process however it ends.
+Error try_lock_folder(const std::string& folder, File& lock, bool& busy);
+
+// A thread that waits in a call on the machine can be woken, on Windows, by cancelling its
+// synchronous I/O: this is the calling thread's handle for that (0 where there is none), which
+// release_thread gives back.
+std::intptr_t this_thread_for_cancelling();
+void cancel_waiting_io(std::intptr_t thread);
+void release_thread(std::intptr_t thread);
 
 // Appends what the next read of standard input brings; false at the end of input.
 bool read_input(std::string& pending);

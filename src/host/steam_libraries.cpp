@@ -1,5 +1,6 @@
 #include "host/steam_libraries.hpp"
 
+#include <algorithm>
 #include <cctype>
 #include <optional>
 
@@ -74,6 +75,17 @@ bool is_path_key(const std::string& key) {
     return lower == "path";
 }
 
+bool is_number(const std::string& key) {
+    return !key.empty() && std::all_of(key.begin(), key.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// A library path: absolute, and whole (a NUL would cut it short and name another folder).
+bool is_usable_path(const std::string& value) {
+    return !value.empty() && value.front() == '/' && value.find('\0') == std::string::npos;
+}
+
 }  // namespace
 
 std::vector<std::string> read_library_paths(const std::string& text) {
@@ -81,14 +93,19 @@ std::vector<std::string> read_library_paths(const std::string& text) {
     std::vector<std::string> paths;
     // A key is followed by its value: a text, or a block in braces. Any text that follows a key's
     // text directly is that key's value.
-    for (size_t i = 0; i + 1 < tokens.size(); ++i) {
-        if (tokens[i].kind != Token::TEXT || tokens[i + 1].kind != Token::TEXT) {
+    size_t depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind != Token::TEXT) {
+            depth = tokens[i].kind == Token::OPEN ? depth + 1 : depth - (depth > 0);
             continue;
         }
+        if (i + 1 == tokens.size() || tokens[i + 1].kind != Token::TEXT) {
+            continue;
+        }
+        const std::string& key = tokens[i].text;
         const std::string& value = tokens[i + 1].text;
-        // No path holds a NUL; passed on, one would cut the path short and name another folder.
-        if (is_path_key(tokens[i].text) && !value.empty() &&
-            value.find('\0') == std::string::npos) {
+        const bool names_a_library = is_path_key(key) || (depth == 1 && is_number(key));
+        if (names_a_library && is_usable_path(value)) {
             paths.push_back(value);
         }
         ++i;  // the value is no key

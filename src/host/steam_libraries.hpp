@@ -6,8 +6,11 @@
 #include <string>
 #include <vector>
 
-// The "path" values of the text, in order. The text is Valve's KeyValues format: quoted keys and
-// values with backslash escapes, nested in braces, with // comments. Whatever is malformed
-// (unbalanced braces, a quote left open, a stray byte) costs only the pairs it breaks. Empty paths,
-// and paths with a NUL, are left out.
+// The libraries that the text lists, in order. The text is Valve's KeyValues format: quoted keys
+// and values with backslash escapes, nested in braces, with // comments. Steam writes the path of
+// each library as a "path" value in a numbered block ("1" { "path" "/mnt/games" }); before 2021 it
+// wrote it as a bare numbered value of the outermost block ("1" "/mnt/games"). Only absolute
+// paths count: any other would be read from whatever the working folder is. Whatever is malformed
+// (unbalanced braces, a quote left open, a stray byte) costs only the pairs it breaks. Paths with
+// a NUL are left out.
 std::vector<std::string> read_library_paths(const std::string& text);

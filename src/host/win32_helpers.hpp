@@ -30,16 +30,4 @@ std::wstring name_part(const std::wstring& path);
 // elsewhere: only the storage that moved it there may say so.
 DWORD attributes_to_keep(DWORD attributes);
 
-// For tests: the Win32 file calls of the copy and the comparison are counted from 1 after this
-// call, and those from the `first`th on, `count` of them, fail with `error`. With `only`, only the
-// calls of the Win32 function of that name count.
-void inject_call_failures(unsigned long first, unsigned long count, DWORD error,
-                          const char* only = nullptr);
-
-// For tests: calls of the Win32 function of that name never return; nullptr for none.
-void inject_hang(const char* call);
-
-// How many calls were counted since inject_call_failures.
-unsigned long file_calls_counted();
-
 }  // namespace host

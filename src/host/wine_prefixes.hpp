@@ -2,9 +2,13 @@
 // Lutris and Heroic, and of Bottles, found below the user's home folder with no setting.
 #pragma once
 
-#include <functional>
+#include <chrono>
 #include <string>
 #include <vector>
+
+#include "host/host.hpp"
+
+namespace host::wine {
 
 // Every Wine prefix below `home`, in the order they are searched:
 //   1. ~/.wine, always, as it is spelt: the prefix that Wine itself uses, and that a typed drive
@@ -13,12 +17,15 @@
 //      Flatpak's and Snap's): in the Steam folder and then in each library that its
 //      steamapps/libraryfolders.vdf lists, every steamapps/compatdata/<name>/pfx;
 //   3. Lutris' and Heroic's: each folder directly below ~/Games, ~/Games/Heroic/Prefixes and
-//      ~/Games/Heroic/Prefixes/default;
-//   4. Bottles': each bottle, of the Debian and of the Flatpak Bottles.
+//      ~/Games/Heroic/Prefixes/default, then its pfx (Heroic with Proton) and its prefix (Lutris'
+//      installers);
+//   4. Bottles': each bottle, of the Debian and of the Flatpak Bottles; a bottle stored elsewhere
+//      is where its placeholder.yml says.
 // Within a folder, names go in ascending order. A prefix is a folder that holds a "dosdevices"
 // folder; links are followed, and a folder reached twice comes once, as the path that reached it
-// first. Whatever cannot be read is passed over without a word.
-// A Steam folder or library is looked into only when `answers` says that its folder answers: it
-// may lie on a network share whose host is gone.
-std::vector<std::string> find_wine_prefixes(
-    const std::string& home, const std::function<bool(const std::string& folder)>& answers);
+// first. Whatever cannot be read is passed over without a word, and so is whatever has not
+// answered within `bound` (a folder on a network share whose host is gone): the looks of each
+// step are asked at once, so that any number of them cost one bound.
+std::vector<Machine> find_wine_prefixes(const std::string& home, std::chrono::milliseconds bound);
+
+}  // namespace host::wine

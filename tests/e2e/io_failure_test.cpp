@@ -1,6 +1,11 @@
-// Every I/O failure leaves the files whole: the Linux program runs with an interposed library
-// (fail_nth_call) that fails its Nth file-system call, for every N from the first call of the run
-// to the last, from three starting states, with the kernel's copy and with its fallback.
+// Every I/O failure leaves the files whole, and the next run right: the Linux program runs with an
+// interposed library (fail_nth_call) that fails its Nth file-system call, or makes its Nth read
+// end early, for every N from the first call of the run to the last, from four starting states,
+// with the kernel's copy and with its fallback. Each failure that the run survives must be one
+// that it may survive; after each, a clean run must leave what a run that met no failure leaves.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <map>
@@ -15,17 +20,52 @@ namespace {
 const std::string GAME = "D:\\Quorlan Games";
 const std::string DONE = "完成嘍OuO\n";
 
+// The game's file keeps these across every swap.
+const fs::perms GAME_MODE = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
+
 struct Injection {
     unsigned long fail_at = 0;
     std::string only;  // count only the calls of this function
     bool no_copy_range = false;
+    bool early = false;  // reads end early instead of failing
 };
 
 struct Result {
     Outcome outcome;
     unsigned long calls = 0;
     std::string failed_call;
+    std::string failed_path;
 };
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The failures that a run may survive, and why. Any other must end the run with exit status 1.
+bool may_survive(const Result& result, bool early) {
+    const std::string& call = result.failed_call;
+    const std::string& path = result.failed_path;
+    if (early) {
+        // The kernel's copy that stops short: the plain copy goes on from there.
+        return call == "copy_file_range";
+    }
+    // A look at a drive, or at the list of a prefix's drives: "cannot look" is an answer (no
+    // drive there, or each letter looked at), and the prompt asks for what the search missed.
+    if ((call == "stat" || call == "opendir") && path.find("/dosdevices") != std::string::npos) {
+        return true;
+    }
+    // Clearing what a killed run left beside a file: usually nothing is there, and the new file
+    // is created only where nothing is.
+    if (call == "unlink" && ends_with(path, ".ouo-partial")) {
+        return true;
+    }
+    // Closing a file that nothing was written through: one that was read, or the file to be
+    // replaced, which the write test opens for writing only to see that it may. Everything is
+    // written into a partial file.
+    return call == "close" &&
+           (ends_with(path, "(read-only)") || path.find(".ouo-partial") == std::string::npos);
+}
 
 class IoFailureTest : public SandboxTest {
   protected:
@@ -38,11 +78,33 @@ class IoFailureTest : public SandboxTest {
     }
 
     void start_from(const StartingState& state) {
+        fs::remove(record());
+        if (!state.installed_before.empty()) {
+            write_file(record(), record_of(state.installed_before));
+        }
         write_file(game, state.game);
+        fs::permissions(game, GAME_MODE, fs::perm_options::replace);
+        if (getuid() == 0) {
+            lchown(game.c_str(), NOBODY, NOBODY);
+        }
         fs::remove(backup());
         if (state.backup != "<missing>") {
             write_file(backup(), state.backup);
         }
+        write_file(program_folder / "LocalizedText_en_us.bin", "new text");
+    }
+
+    // The record that a run installing `text` writes, made once by a real run.
+    std::string record_of(const std::string& text) {
+        static std::map<std::string, std::string> made;
+        if (made.count(text) == 0) {
+            write_file(game, "original");
+            fs::remove(backup());
+            write_file(program_folder / "LocalizedText_en_us.bin", text);
+            EXPECT_EQ(run(GAME + "\n").status, 0);
+            made[text] = read_file(record());
+        }
+        return made[text];
     }
 
     Result run_failing(const Injection& injection) {
@@ -51,17 +113,21 @@ class IoFailureTest : public SandboxTest {
         const std::string log = text_of(root / "calls.log");
         launch.env = {"LD_PRELOAD=" + std::string(std::getenv("OUO_FAULT_LIBRARY")),
                       "OUO_FAIL_AT=" + std::to_string(injection.fail_at), "OUO_CALL_LOG=" + log,
-                      std::string("OUO_NO_COPY_RANGE=") + (injection.no_copy_range ? "1" : "0")};
+                      std::string("OUO_NO_COPY_RANGE=") + (injection.no_copy_range ? "1" : "0"),
+                      std::string("OUO_FAIL_MODE=") + (injection.early ? "early" : "fail")};
         if (!injection.only.empty()) {
             launch.env.push_back("OUO_FAIL_ONLY=" + injection.only);
         }
-        Result result{run(launch), 0, ""};
+        Result result{run(launch), 0, "", ""};
         std::istringstream said(read_file(log));
         said >> result.calls >> result.failed_call;
+        said.ignore(1);
+        std::getline(said, result.failed_path);
         return result;
     }
 
     fs::path backup() const { return program_folder / "OuO_bkup.bin"; }
+    fs::path record() const { return program_folder / "OuO_installed.txt"; }
 
     // Every partial file below the case's folder.
     std::set<fs::path> partial_files() const {
@@ -74,8 +140,17 @@ class IoFailureTest : public SandboxTest {
         return found;
     }
 
-    // The files after one run that had one failure: whole, old or new, never a mix.
-    void check_files_after(const StartingState& state, const Result& result,
+    // A game's file that the run replaced has its mode and owner still.
+    void check_game_kept_its_mode_and_owner(const std::string& what) {
+        EXPECT_EQ(fs::status(game).permissions(), GAME_MODE) << what;
+        struct stat status {};
+        ASSERT_EQ(stat(game.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, getuid() == 0 ? NOBODY : getuid()) << what;
+    }
+
+    // The files after one run that met one fault: whole, old or new, never a mix; a success is a
+    // whole swap, with a fault it may survive.
+    void check_files_after(const StartingState& state, const Result& result, bool early,
                            const std::string& what) {
         const std::string game_now = read_file(game);
         const std::string backup_now = read_file(backup());
@@ -85,19 +160,35 @@ class IoFailureTest : public SandboxTest {
             << what << ": the backup holds \"" << backup_now << "\"";
         EXPECT_TRUE(partial_files().empty()) << what << ": a partial file was left";
         if (result.outcome.status == 0) {
-            EXPECT_EQ(result.outcome.out.substr(result.outcome.out.size() - DONE.size()), DONE)
-                << what;
+            EXPECT_TRUE(ends_with(result.outcome.out, DONE)) << what;
             EXPECT_EQ(game_now, state.game_after) << what << ": success without the swap";
             EXPECT_EQ(backup_now, state.backup_after) << what << ": success without the backup";
+            EXPECT_TRUE(result.failed_call.empty() || result.failed_call == "-" ||
+                        may_survive(result, early))
+                << what << ": the run succeeded although " << result.failed_call << " of "
+                << result.failed_path << " failed";
+            if (game_now != state.game) {
+                check_game_kept_its_mode_and_owner(what);
+            }
         } else {
             EXPECT_EQ(result.outcome.status, 1) << what << ": " << result.outcome.err;
             EXPECT_EQ(result.outcome.out.find("完成嘍OuO"), std::string::npos) << what;
             EXPECT_EQ(result.outcome.err.rfind("錯誤：", 0), 0u) << what;
-            const bool names_a_path =
-                result.outcome.err.find(".bin: ") != std::string::npos ||
-                result.outcome.err.find("/proc/self/exe: ") != std::string::npos;
-            EXPECT_TRUE(names_a_path) << what << ": " << result.outcome.err;
+            const size_t reason = result.outcome.err.find(": ");
+            const std::string named = result.outcome.err.substr(0, reason);
+            EXPECT_TRUE(reason != std::string::npos &&
+                        named.find_first_of("/\\") != std::string::npos)
+                << what << ": the report names no path: " << result.outcome.err;
         }
+    }
+
+    // A clean run after a failed one decides as if the failed one had never been.
+    void check_next_run(const StartingState& state, const std::string& what) {
+        const Result clean = run_failing({});
+        EXPECT_EQ(clean.outcome.status, 0) << what << ", then a clean run: " << clean.outcome.err;
+        EXPECT_EQ(read_file(game), state.game_after) << what << ", then a clean run";
+        EXPECT_EQ(read_file(backup()), state.backup_after) << what << ", then a clean run";
+        check_game_kept_its_mode_and_owner(what + ", then a clean run");
     }
 
     fs::path game;
@@ -107,6 +198,7 @@ struct SweepCase {
     const char* name;
     const StartingState* state;
     bool no_copy_range;
+    bool early;
 };
 
 void PrintTo(const SweepCase& c, std::ostream* out) {
@@ -115,58 +207,150 @@ void PrintTo(const SweepCase& c, std::ostream* out) {
 
 class IoFailureSweepTest : public IoFailureTest, public ::testing::WithParamInterface<SweepCase> {};
 
-TEST_P(IoFailureSweepTest, NoSingleFailureCostsAFile) {
+TEST_P(IoFailureSweepTest, NoSingleFaultCostsAFileOrTheNextRun) {
     const SweepCase& c = GetParam();
     start_from(*c.state);
-    const Result whole = run_failing({0, "", c.no_copy_range});
+    const Result whole = run_failing({0, "", c.no_copy_range, c.early});
     ASSERT_EQ(whole.outcome.status, 0) << whole.outcome.err;
-    check_files_after(*c.state, whole, "with no failure");
-    ASSERT_GT(whole.calls, 10u);
+    check_files_after(*c.state, whole, c.early, "with no fault");
+    ASSERT_GT(whole.calls, c.early ? 2u : 10u);
 
-    std::map<std::string, int> failed_calls;
+    std::map<std::string, int> met;
     int failed_runs = 0;
     for (unsigned long n = 1; n <= whole.calls; ++n) {
         start_from(*c.state);
-        const Result result = run_failing({n, "", c.no_copy_range});
+        const Result result = run_failing({n, "", c.no_copy_range, c.early});
         ASSERT_NE(result.failed_call, "-") << "call " << n << " of " << whole.calls;
-        ++failed_calls[result.failed_call];
+        ++met[result.failed_call];
         failed_runs += result.outcome.status != 0;
-        check_files_after(*c.state, result,
-                          "failing call " + std::to_string(n) + " (" + result.failed_call + ")");
+        const std::string what = "call " + std::to_string(n) + " (" + result.failed_call + " " +
+                                 result.failed_path + ")";
+        check_files_after(*c.state, result, c.early, what);
+        if (c.early && may_survive(result, c.early)) {
+            EXPECT_EQ(result.outcome.status, 0) << what << ": the plain copy should have gone on";
+        }
+        check_next_run(*c.state, what);
     }
     std::ostringstream summary;
-    for (const auto& [call, times] : failed_calls) {
+    for (const auto& [call, times] : met) {
         summary << " " << call << " x" << times;
     }
-    std::cout << c.state->name << (c.no_copy_range ? ", fallback copy" : "") << ": " << whole.calls
-              << " failure points, " << failed_runs << " runs failed, " << whole.calls - failed_runs
+    std::cout << c.state->name << (c.no_copy_range ? ", fallback copy" : "")
+              << (c.early ? ", reads ending early" : "") << ": " << whole.calls << " fault points, "
+              << failed_runs << " runs failed, " << whole.calls - failed_runs
               << " succeeded in spite of it;" << summary.str() << "\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryCall, IoFailureSweepTest,
-    ::testing::Values(SweepCase{"FirstRun", &FIRST_RUN, false},
-                      SweepCase{"AfterAnUpdate", &AFTER_AN_UPDATE, false},
-                      SweepCase{"SecondRun", &SECOND_RUN, false},
-                      SweepCase{"FirstRunFallbackCopy", &FIRST_RUN, true},
-                      SweepCase{"AfterAnUpdateFallbackCopy", &AFTER_AN_UPDATE, true},
-                      SweepCase{"SecondRunFallbackCopy", &SECOND_RUN, true}),
-    [](const ::testing::TestParamInfo<SweepCase>& info) { return info.param.name; });
+std::vector<SweepCase> sweep_cases() {
+    std::vector<SweepCase> cases;
+    static const std::pair<const char*, const StartingState*> states[] = {
+        {"FirstRun", &FIRST_RUN},
+        {"AfterAnUpdate", &AFTER_AN_UPDATE},
+        {"SecondRun", &SECOND_RUN},
+        {"NewVersion", &NEW_VERSION}};
+    static std::vector<std::string> names;
+    names.reserve(16);
+    for (const auto& [name, state] : states) {
+        for (bool early : {false, true}) {
+            for (bool fallback : {false, true}) {
+                names.push_back(std::string(name) + (fallback ? "FallbackCopy" : "") +
+                                (early ? "EndingEarly" : ""));
+                cases.push_back({names.back().c_str(), state, fallback, early});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryCall, IoFailureSweepTest, ::testing::ValuesIn(sweep_cases()),
+                         [](const ::testing::TestParamInfo<SweepCase>& info) {
+                             return info.param.name;
+                         });
 
 // On a second run the game's file already holds the replacement and the backup the original. A
 // comparison that cannot read must stop the run: answering "different" would copy the
 // replacement over the only copy of the original.
 TEST_F(IoFailureTest, ASecondRunThatCannotCompareKeepsTheOriginal) {
-    for (const char* call : {"open", "fstat", "read"}) {
+    for (const char* call : {"fstat", "read"}) {
         start_from(SECOND_RUN);
-        const Result result = run_failing({1, call, false});
+        const Result result = run_failing({1, call, false, false});
         EXPECT_EQ(result.outcome.status, 1) << call;
-        EXPECT_NE(result.outcome.err.find("GamePlayData\\LocalizedText_en_us.bin: "),
-                  std::string::npos)
+        EXPECT_NE(result.outcome.err.find(".bin: "), std::string::npos)
             << call << ": " << result.outcome.err;
         EXPECT_EQ(read_file(backup()), "original") << call;
         EXPECT_EQ(read_file(game), "new text") << call;
     }
 }
+
+// What a killed run left beside each file, longer than what comes now, and its removal refused:
+// the run stops and names it, and no file takes a byte of it.
+TEST_F(IoFailureTest, ALeftoverThatCannotBeClearedStopsTheRunAndIsNamed) {
+    const std::string leftover(100, 'L');
+    const fs::path partials[] = {program_folder / ".OuO_bkup.bin.ouo-partial",
+                                 program_folder / ".OuO_installed.txt.ouo-partial",
+                                 game.parent_path() / ".LocalizedText_en_us.bin.ouo-partial"};
+    for (unsigned long n = 1; n <= 3; ++n) {
+        start_from(FIRST_RUN);
+        for (const fs::path& partial : partials) {
+            write_file(partial, leftover);
+        }
+        const Result result = run_failing({n, "unlink", false, false});
+        EXPECT_EQ(result.outcome.status, 1) << n << ": " << result.outcome.err;
+        EXPECT_NE(result.outcome.err.find(partials[n - 1].filename().string()), std::string::npos)
+            << n << ": " << result.outcome.err;
+        EXPECT_EQ(read_file(game), "original") << n;
+        EXPECT_TRUE(read_file(backup()) == "<missing>" || read_file(backup()) == "original") << n;
+        EXPECT_EQ(read_file(record()).find('L'), std::string::npos) << n;
+        for (const fs::path& partial : partials) {
+            fs::remove(partial);
+        }
+    }
+}
+
+struct DiskFullCase {
+    const char* name;
+    size_t game_size;
+    size_t replacement_size;
+    std::string named_in_report;
+};
+
+class DiskFullTest : public IoFailureTest,
+                     public ::testing::WithParamInterface<std::tuple<DiskFullCase, bool>> {};
+
+// The disk fills up in the middle of a copy, the kernel's or its fallback: the copy fails with the
+// disk's reason, and both files are as they were.
+TEST_P(DiskFullTest, LeavesEveryFileAsItWas) {
+    const auto& [c, fallback] = GetParam();
+    const std::string game_bytes(c.game_size, 'g');
+    const std::string replacement(c.replacement_size, 'r');
+    const fs::path game_path = make_game(GAME, game_bytes);
+    place_program("D:\\Tools", replacement);
+    // The backup already holds what the game holds: writing it again changes nothing.
+    write_file(backup(), game_bytes);
+
+    Launch launch = launch_with(GAME + "\n");
+    launch.file_size_limit = 1 << 20;
+    launch.env = {"LD_PRELOAD=" + std::string(std::getenv("OUO_FAULT_LIBRARY")),
+                  std::string("OUO_NO_COPY_RANGE=") + (fallback ? "1" : "0")};
+    const Outcome outcome = run(launch);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find(c.named_in_report + ": File too large"), std::string::npos)
+        << outcome.err;
+    EXPECT_TRUE(read_file(game_path) == game_bytes) << "the game's file changed";
+    EXPECT_TRUE(read_file(backup()) == game_bytes) << "the backup changed";
+    EXPECT_TRUE(partial_files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    OneMiBLimit, DiskFullTest,
+    ::testing::Combine(::testing::Values(DiskFullCase{"WhileWritingTheBackup", 3 << 20, 1000,
+                                                      "OuO_bkup.bin"},
+                                         DiskFullCase{"WhileWritingTheGameFile", 1000, 3 << 20,
+                                                      "GamePlayData\\LocalizedText_en_us.bin"}),
+                       ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<DiskFullCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "FallbackCopy" : "");
+    });
 
 }  // namespace

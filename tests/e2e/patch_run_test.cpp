@@ -167,15 +167,18 @@ TEST_F(PatchRunTest, EndOfInputEndsTheRunAndTouchesNothing) {
 
 // --- the swap and its failures --------------------------------------------------------------
 
-TEST_F(PatchRunTest, ASecondRunKeepsTheOriginalAndAnUpdateRefreshesIt) {
+TEST_F(PatchRunTest, TheBackupKeepsTheOriginalThroughNewVersionsAndTakesAGameUpdate) {
     const fs::path game = make_game(GAME, "original");
-    EXPECT_EQ(run(GAME + "\n").status, 0);
-    EXPECT_EQ(run(GAME + "\n").status, 0);
-    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
+    for (const char* version : {"new text", "new text", "version 2", "version 3"}) {
+        write_file(program_folder / "LocalizedText_en_us.bin", version);
+        EXPECT_EQ(run(GAME + "\n").status, 0) << version;
+        EXPECT_EQ(read_file(game), version);
+        EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original") << version;
+    }
     write_file(game, "updated by the game");
     EXPECT_EQ(run(GAME + "\n").status, 0);
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "updated by the game");
-    EXPECT_EQ(read_file(game), "new text");
+    EXPECT_EQ(read_file(game), "version 3");
 }
 
 struct MissingCase {
@@ -327,48 +330,6 @@ TEST_F(PatchRunTest, ATrailingBlankIsPartOfTheTypedPath) {
 }
 
 // --- faults of the machine ------------------------------------------------------------------
-
-struct DiskFullCase {
-    const char* name;
-    size_t game_size;
-    size_t replacement_size;
-    std::string named_in_report;
-};
-
-class DiskFullTest : public PatchRunTest, public ::testing::WithParamInterface<DiskFullCase> {};
-
-// The disk fills up in the middle of a copy: the copy fails, and both files are as they were.
-TEST_P(DiskFullTest, LeavesEveryFileAsItWas) {
-    if (under_wine()) {
-        GTEST_SKIP() << "a file-size limit is how Linux stands in for a full disk";
-    }
-    const std::string game_bytes(GetParam().game_size, 'g');
-    const std::string replacement(GetParam().replacement_size, 'r');
-    const fs::path game = make_game(GAME, game_bytes);
-    place_program("D:\\Tools", replacement);
-    // The backup already holds what the game holds: writing it again changes nothing.
-    write_file(program_folder / "OuO_bkup.bin", game_bytes);
-
-    Launch launch = launch_with(GAME + "\n");
-    launch.file_size_limit = 1 << 20;
-    const Outcome outcome = run(launch);
-    EXPECT_EQ(outcome.out, lines(ASK));
-    EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find(GetParam().named_in_report), std::string::npos) << outcome.err;
-    EXPECT_TRUE(read_file(game) == game_bytes) << "the game's file changed";
-    EXPECT_TRUE(read_file(program_folder / "OuO_bkup.bin") == game_bytes) << "the backup changed";
-    EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()),
-              1);
-    EXPECT_EQ(std::distance(fs::directory_iterator(program_folder), fs::directory_iterator()), 3)
-        << "the program folder holds the program, the replacement and the backup only";
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    OneMiBLimit, DiskFullTest,
-    ::testing::Values(DiskFullCase{"WhileWritingTheBackup", 3 << 20, 1000, "OuO_bkup.bin"},
-                      DiskFullCase{"WhileWritingTheGameFile", 1000, 3 << 20,
-                                   "GamePlayData\\LocalizedText_en_us.bin"}),
-    [](const ::testing::TestParamInfo<DiskFullCase>& info) { return info.param.name; });
 
 // A game or its launcher holds the game's file open, as Windows lets a program do. Whatever it
 // shares, the replacement would fail; the run says so before the game's file is touched.

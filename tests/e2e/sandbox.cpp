@@ -78,15 +78,20 @@ fs::path SandboxTest::folder_of(const std::string& path_text) {
 void SandboxTest::place_program(const std::string& folder_text, const std::string& replacement) {
     if (!program_file.empty()) {
         fs::remove(program_file);
+        fs::remove(restore_file);
         fs::remove(program_folder / "LocalizedText_en_us.bin");
     }
-    const fs::path built = required_env("OUO_PROGRAM");
     program_folder = folder_of(folder_text);
-    program_file = program_folder / built.filename();
-    const std::string separator = folder_text.back() == '\\' ? "" : "\\";
-    program_text = folder_text + separator + built.filename().string();
     fs::create_directories(program_folder);
-    fs::copy_file(built, program_file, fs::copy_options::overwrite_existing);
+    const std::string separator = folder_text.back() == '\\' ? "" : "\\";
+    const auto place = [&](const char* variable, fs::path& file, std::string& text) {
+        const fs::path built = required_env(variable);
+        file = program_folder / built.filename();
+        text = folder_text + separator + built.filename().string();
+        fs::copy_file(built, file, fs::copy_options::overwrite_existing);
+    };
+    place("OUO_PROGRAM", program_file, program_text);
+    place("OUO_RESTORE_PROGRAM", restore_file, restore_text);
     write_file(program_folder / "LocalizedText_en_us.bin", replacement);
 }
 
@@ -108,13 +113,18 @@ Outcome SandboxTest::run(const std::string& input, const std::vector<std::string
     return run(launch);
 }
 
-Launch SandboxTest::launch_with(const std::string& input) const {
+Outcome SandboxTest::run_restore(const std::string& input) {
+    return run(launch_with(input, true));
+}
+
+Launch SandboxTest::launch_with(const std::string& input, bool restore) const {
     Launch launch;
     launch.working_folder = text_of(elsewhere);
     launch.input = input;
-    launch.argv = {under_wine() ? wine::loader() : text_of(program_file)};
+    const fs::path& file = restore ? restore_file : program_file;
+    launch.argv = {under_wine() ? wine::loader() : text_of(file)};
     if (under_wine()) {
-        launch.argv.push_back(program_text);
+        launch.argv.push_back(restore ? restore_text : program_text);
     }
     return launch;
 }

@@ -1,9 +1,10 @@
 // A machine in a folder for running the real program: Wine-style drives that are links to test
 // folders, the program and its replacement on D:, and a working folder elsewhere.
 //
-// The same cases run against the Linux program and against the Windows .exe under Wine; the
-// environment says which (OUO_RUNNER=native|wine, OUO_PROGRAM=<file>). Under Wine C: is the
-// prefix's own system drive, so the cases put games on other drives.
+// The same cases run against the Linux programs and against the Windows .exe files under Wine; the
+// environment says which (OUO_RUNNER=native|wine, OUO_PROGRAM=<install program>,
+// OUO_RESTORE_PROGRAM=<restore program>). Under Wine C: is the prefix's own system drive, so the
+// cases put games on other drives.
 #pragma once
 
 #include <map>
@@ -26,7 +27,7 @@ class SandboxTest : public TempFolderTest {
     // The folder that Windows path text such as "D:\Tools" names.
     fs::path folder_of(const std::string& path_text);
 
-    // Puts the program into the folder named by Windows path text, with the replacement.
+    // Puts both programs into the folder named by Windows path text, with the replacement.
     void place_program(const std::string& folder_text, const std::string& replacement);
 
     // Makes a game install below the folder named by Windows path text, with its text file.
@@ -45,8 +46,12 @@ class SandboxTest : public TempFolderTest {
     // Points the drive letters at the case's folders, and returns the environment of a run.
     std::vector<std::string> link_drives(bool as_nobody);
 
-    // A launch with the program's input, and nothing else set.
-    Launch launch_with(const std::string& input) const;
+    // A launch of the install program (or of the restore program) with the input, and nothing
+    // else set.
+    Launch launch_with(const std::string& input, bool restore = false) const;
+
+    // Runs the restore program.
+    Outcome run_restore(const std::string& input = "");
 
     // The text as the program writes it: with this host's line break.
     std::string lines(const std::string& text) const;
@@ -54,8 +59,10 @@ class SandboxTest : public TempFolderTest {
     bool under_wine() const { return runner == "wine"; }
 
     std::string runner;
-    fs::path program_file;     // the program as placed, on its drive
+    fs::path program_file;     // the install program as placed, on its drive
     std::string program_text;  // its Windows path text
+    fs::path restore_file;     // the restore program beside it
+    std::string restore_text;
     fs::path program_folder;
     fs::path elsewhere;  // the working folder of each run
     std::map<char, fs::path> drives;

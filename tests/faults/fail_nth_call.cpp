@@ -1,15 +1,22 @@
 // Loaded into the Linux program with LD_PRELOAD: counts its file-system calls and makes one of
-// them fail, as a failing disk or a full one would. Calls on the standard streams (descriptors
-// 0 to 2) are the console's and are not counted.
+// them fail, as a failing disk or a full one would, or end early, as a network or FUSE file
+// system may. Calls on the standard streams (descriptors 0 to 2) are the console's and are not
+// counted.
 //
-//   OUO_FAIL_AT=N       the Nth counted call fails with EIO; 0 fails none
-//   OUO_FAIL_ONLY=name  count only the calls of that function (open, read, rename, ...)
-//   OUO_NO_COPY_RANGE=1 copy_file_range answers EXDEV, uncounted, as between two file systems,
-//                       so that the program's fallback copy runs
-//   OUO_CALL_LOG=file   at the end, the number of counted calls, and the call that failed
+//   OUO_FAIL_AT=N        the Nth counted call meets the fault; 0: none does
+//   OUO_FAIL_MODE=early  the fault: a read (read, copy_file_range, sendfile) that would bring
+//                        bytes brings none, as at the end of the file; only such reads are
+//                        counted. Otherwise the call fails with EIO.
+//   OUO_FAIL_ONLY=name   count only the calls of that function (open, read, rename, ...)
+//   OUO_NO_COPY_RANGE=1  copy_file_range answers EXDEV, uncounted, as between two file systems,
+//                        so that the program's fallback copy runs
+//   OUO_CALL_LOG=file    at the end, the number of counted calls; then, for the call that met
+//                        the fault, its name, and on the next line the path it was given or its
+//                        descriptor's, with " (read-only)" for a descriptor open for reading only
 #include <dirent.h>
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,20 +27,41 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
 std::atomic<unsigned long> counted{0};
-std::atomic<bool> failed_one{false};
-char failed_call[64] = "";
+std::atomic<bool> met_one{false};
+char met_call[64] = "";
+char met_path[4096] = "";
 
 unsigned long setting(const char* name) {
     const char* value = std::getenv(name);
     return value != nullptr ? std::strtoul(value, nullptr, 10) : 0;
 }
 
-// True when this call is the one to fail; errno is then set.
-bool fails(const char* name) {
+bool ends_early() {
+    const char* mode = std::getenv("OUO_FAIL_MODE");
+    return mode != nullptr && std::strcmp(mode, "early") == 0;
+}
+
+// The path an open descriptor names, and whether it is open for reading only.
+std::string path_of(int fd) {
+    char link[64];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    char path[4096];
+    const ssize_t length = readlink(link, path, sizeof path - 1);
+    std::string named = length > 0 ? std::string(path, static_cast<size_t>(length)) : "?";
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+        named += " (read-only)";
+    }
+    return named;
+}
+
+// True when this call is the one to meet the fault; in EIO mode errno is then set.
+bool meets(const char* name, const std::string& path) {
     const char* only = std::getenv("OUO_FAIL_ONLY");
     if (only != nullptr && std::strcmp(only, name) != 0) {
         return false;
@@ -41,14 +69,33 @@ bool fails(const char* name) {
     if (++counted != setting("OUO_FAIL_AT")) {
         return false;
     }
-    std::snprintf(failed_call, sizeof failed_call, "%s", name);
-    failed_one = true;
+    std::snprintf(met_call, sizeof met_call, "%s", name);
+    std::snprintf(met_path, sizeof met_path, "%s", path.c_str());
+    met_one = true;
     errno = EIO;
     return true;
 }
 
+// Calls that fail, counted in EIO mode only.
+bool fails(const char* name, const char* path) {
+    return !ends_early() && meets(name, path != nullptr ? path : "");
+}
+
 bool fails_on(int fd, const char* name) {
-    return fd > STDERR_FILENO && fails(name);
+    return fd > STDERR_FILENO && !ends_early() && meets(name, path_of(fd));
+}
+
+// Reads that end early, counted in early mode only, and only when they would bring bytes.
+bool ends_here(int fd, const char* name) {
+    if (fd <= STDERR_FILENO || !ends_early()) {
+        return false;
+    }
+    struct stat status {};
+    const off_t at = lseek(fd, 0, SEEK_CUR);
+    if (fstat(fd, &status) != 0 || at < 0 || at >= status.st_size) {
+        return false;
+    }
+    return meets(name, path_of(fd));
 }
 
 template <typename Function>
@@ -62,7 +109,8 @@ __attribute__((destructor)) void report() {
         return;
     }
     if (FILE* out = std::fopen(log, "w")) {
-        std::fprintf(out, "%lu %s\n", counted.load(), failed_one ? failed_call : "-");
+        std::fprintf(out, "%lu %s\n%s\n", counted.load(), met_one ? met_call : "-",
+                     met_one ? met_path : "");
         std::fclose(out);
     }
 }
@@ -79,7 +127,7 @@ int open(const char* path, int flags, ...) {
         mode = static_cast<mode_t>(va_arg(args, int));
         va_end(args);
     }
-    if (fails("open")) {
+    if (fails("open", path)) {
         return -1;
     }
     return real<int (*)(const char*, int, ...)>("open")(path, flags, mode);
@@ -88,6 +136,9 @@ int open(const char* path, int flags, ...) {
 ssize_t read(int fd, void* buffer, size_t size) {
     if (fails_on(fd, "read")) {
         return -1;
+    }
+    if (ends_here(fd, "read")) {
+        return 0;
     }
     return real<ssize_t (*)(int, void*, size_t)>("read")(fd, buffer, size);
 }
@@ -101,8 +152,9 @@ ssize_t write(int fd, const void* buffer, size_t size) {
 
 int close(int fd) {
     // A close that fails has still closed the descriptor, as on Linux.
+    const std::string path = fd > STDERR_FILENO ? path_of(fd) : "";
     const int result = real<int (*)(int)>("close")(fd);
-    return fails_on(fd, "close") ? -1 : result;
+    return fd > STDERR_FILENO && !ends_early() && meets("close", path) ? -1 : result;
 }
 
 int fstat(int fd, struct stat* status) {
@@ -113,21 +165,21 @@ int fstat(int fd, struct stat* status) {
 }
 
 int stat(const char* path, struct stat* status) {
-    if (fails("stat")) {
+    if (fails("stat", path)) {
         return -1;
     }
     return real<int (*)(const char*, struct stat*)>("stat")(path, status);
 }
 
 DIR* opendir(const char* path) {
-    if (fails("opendir")) {
+    if (fails("opendir", path)) {
         return nullptr;
     }
     return real<DIR* (*)(const char*)>("opendir")(path);
 }
 
 char* realpath(const char* path, char* resolved) {
-    if (fails("realpath")) {
+    if (fails("realpath", path)) {
         return nullptr;
     }
     return real<char* (*)(const char*, char*)>("realpath")(path, resolved);
@@ -139,57 +191,70 @@ ssize_t copy_file_range(int in, loff_t* in_offset, int out, loff_t* out_offset, 
         errno = EXDEV;
         return -1;
     }
-    if (fails("copy_file_range")) {
+    if (fails_on(in, "copy_file_range")) {
         return -1;
+    }
+    if (ends_here(in, "copy_file_range")) {
+        return 0;
     }
     return real<ssize_t (*)(int, loff_t*, int, loff_t*, size_t, unsigned int)>("copy_file_range")(
         in, in_offset, out, out_offset, size, flags);
 }
 
 ssize_t sendfile(int out, int in, off_t* offset, size_t size) {
-    if (fails("sendfile")) {
+    if (fails_on(in, "sendfile")) {
         return -1;
+    }
+    if (ends_here(in, "sendfile")) {
+        return 0;
     }
     return real<ssize_t (*)(int, int, off_t*, size_t)>("sendfile")(out, in, offset, size);
 }
 
 int fallocate(int fd, int mode, off_t offset, off_t length) {
-    if (fails("fallocate")) {
+    if (fails_on(fd, "fallocate")) {
         return -1;
     }
     return real<int (*)(int, int, off_t, off_t)>("fallocate")(fd, mode, offset, length);
 }
 
 int fsync(int fd) {
-    if (fails("fsync")) {
+    if (fails_on(fd, "fsync")) {
         return -1;
     }
     return real<int (*)(int)>("fsync")(fd);
 }
 
 int fchmod(int fd, mode_t mode) {
-    if (fails("fchmod")) {
+    if (fails_on(fd, "fchmod")) {
         return -1;
     }
     return real<int (*)(int, mode_t)>("fchmod")(fd, mode);
 }
 
 int fchown(int fd, uid_t owner, gid_t group) {
-    if (fails("fchown")) {
+    if (fails_on(fd, "fchown")) {
         return -1;
     }
     return real<int (*)(int, uid_t, gid_t)>("fchown")(fd, owner, group);
 }
 
+int flock(int fd, int operation) {
+    if (fails_on(fd, "flock")) {
+        return -1;
+    }
+    return real<int (*)(int, int)>("flock")(fd, operation);
+}
+
 int rename(const char* from, const char* to) {
-    if (fails("rename")) {
+    if (fails("rename", from)) {
         return -1;
     }
     return real<int (*)(const char*, const char*)>("rename")(from, to);
 }
 
 int unlink(const char* path) {
-    if (fails("unlink")) {
+    if (fails("unlink", path)) {
         return -1;
     }
     return real<int (*)(const char*)>("unlink")(path);

@@ -1,0 +1,103 @@
+#include "install_record.hpp"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+
+const char* const RECORD_NAME = "\\OuO_installed.txt";
+
+namespace {
+
+// The record's first line, for whoever opens it.
+const char* const RECORD_HEADER =
+    "# ouo-patch 在這個資料夾裝過的翻譯檔（大小、XXH64），用來認出它們，別讓它們被當成原本的檔案。"
+    "請不要修改或刪除這個檔案。";
+
+// No record of a few versions comes near this.
+const std::size_t LARGEST_RECORD = 1 << 20;
+
+const std::size_t HASH_DIGITS = 16;
+
+bool all_of_digits(const std::string& text, int (*is_digit)(int)) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [is_digit](char c) {
+        return is_digit(static_cast<unsigned char>(c)) != 0;
+    });
+}
+
+// "<size> <hash>": the size in decimal, the hash in 16 hexadecimal digits.
+std::optional<host::Fingerprint> parse_line(const std::string& line) {
+    const size_t blank = line.find(' ');
+    if (blank == std::string::npos) {
+        return std::nullopt;
+    }
+    const std::string size = line.substr(0, blank);
+    const std::string hash = line.substr(blank + 1);
+    if (!all_of_digits(size, std::isdigit) || hash.size() != HASH_DIGITS ||
+        !all_of_digits(hash, std::isxdigit)) {
+        return std::nullopt;
+    }
+    errno = 0;
+    const unsigned long long bytes = std::strtoull(size.c_str(), nullptr, 10);
+    if (errno == ERANGE) {
+        return std::nullopt;
+    }
+    return host::Fingerprint{bytes, std::strtoull(hash.c_str(), nullptr, 16)};
+}
+
+}  // namespace
+
+std::vector<host::Fingerprint> parse_record(const std::string& text) {
+    std::vector<host::Fingerprint> installed;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        end = end == std::string::npos ? text.size() : end;
+        std::string line = text.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        if (std::optional<host::Fingerprint> fingerprint = parse_line(line)) {
+            installed.push_back(*fingerprint);
+        }
+        start = end + 1;
+    }
+    return installed;
+}
+
+std::string record_text(const std::vector<host::Fingerprint>& installed) {
+    std::string text = std::string(RECORD_HEADER) + "\n";
+    for (const host::Fingerprint& fingerprint : installed) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%llu %016llx\n",
+                      static_cast<unsigned long long>(fingerprint.size),
+                      static_cast<unsigned long long>(fingerprint.hash));
+        text += line;
+    }
+    return text;
+}
+
+std::vector<host::Fingerprint> read_record(const host::Place& record) {
+    const std::optional<std::string> text = host::read_small_file(record, LARGEST_RECORD);
+    return text ? parse_record(*text) : std::vector<host::Fingerprint>();
+}
+
+bool is_recorded(const std::vector<host::Fingerprint>& installed, const host::Place& file) {
+    const std::uint64_t size = host::size_of(file);
+    const auto same_size = [size](const host::Fingerprint& f) { return f.size == size; };
+    if (std::none_of(installed.begin(), installed.end(), same_size)) {
+        return false;
+    }
+    const host::Fingerprint fingerprint = host::fingerprint_of(file);
+    return std::find(installed.begin(), installed.end(), fingerprint) != installed.end();
+}
+
+void add_to_record(std::vector<host::Fingerprint> installed, const host::Fingerprint& replacement,
+                   const host::Place& record) {
+    if (std::find(installed.begin(), installed.end(), replacement) != installed.end()) {
+        return;
+    }
+    installed.push_back(replacement);
+    host::write_file_contents(record_text(installed), record);
+}

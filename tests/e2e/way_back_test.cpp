@@ -1,0 +1,159 @@
+// The restore program and the run lock, end to end: the way back to the game's own text, and
+// runs started together that take turns.
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <set>
+
+#include "sandbox.hpp"
+
+namespace {
+
+const std::string ASK =
+    "找不到Quorlan Games文件夾OuO，手動提供路徑喔，如下\n"
+    "C:\\Program Files (x86)\\Quorlan Games\n"
+    "\n\n在下面輸入Quorlan Games路徑\n";
+const std::string DONE = "完成嘍OuO\n";
+const std::string RESTORED = "還原完成嘍OuO\n";
+const std::string ALREADY_RESTORED = "遊戲的檔案已經和備份一樣，不用還原OuO\n";
+const std::string WAITING = "這個資料夾裡有另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…\n";
+
+// --- the way back ------------------------------------------------------------------------------
+
+struct RestoreCase {
+    const char* name;
+    const char* backup;  // "<missing>" for none
+    const char* game;    // the game's file when the restore runs
+    int status;
+    std::string said;   // on standard output after the search or the prompt
+    const char* named;  // in the report on failure
+    const char* game_after;
+};
+
+struct RestoreTest : SandboxTest, ::testing::WithParamInterface<std::tuple<RestoreCase, bool>> {};
+
+TEST_P(RestoreTest, PutsTheOriginalBackOnlyOverAnInstalledTranslation) {
+    const auto& [c, typed] = GetParam();
+    // Found by the search, or only where the prompt must be asked.
+    const std::string install = typed ? "D:\\Games\\Quorlan Games" : "E:\\Quorlan Games";
+    const std::string input = typed ? install + "\n" : "";
+    const std::string asked = typed ? ASK : "";
+    const fs::path game = make_game(install, "EN1");
+    for (const char* version : {"ZH1", "ZH2"}) {
+        write_file(program_folder / "LocalizedText_en_us.bin", version);
+        ASSERT_EQ(run(input).status, 0);
+    }
+    if (std::string(c.backup) == "<missing>") {
+        fs::remove(program_folder / "OuO_bkup.bin");
+    }
+    write_file(game, c.game);
+
+    const Outcome outcome = run_restore(input);
+    EXPECT_EQ(outcome.status, c.status) << outcome.err;
+    EXPECT_EQ(outcome.out, lines(asked + c.said));
+    if (c.status != 0) {
+        EXPECT_EQ(outcome.err.rfind("錯誤：", 0), 0u) << outcome.err;
+        EXPECT_NE(outcome.err.find(c.named), std::string::npos) << outcome.err;
+    }
+    EXPECT_EQ(read_file(game), c.game_after);
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), c.backup) << "the backup stays";
+    EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()),
+              1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, RestoreTest,
+    ::testing::Combine(
+        ::testing::Values(
+            RestoreCase{"OverTheLatestTranslation", "EN1", "ZH2", 0, RESTORED, "", "EN1"},
+            RestoreCase{"OverAnEarlierTranslation", "EN1", "ZH1", 0, RESTORED, "", "EN1"},
+            RestoreCase{"AlreadyTheOriginal", "EN1", "EN1", 0, ALREADY_RESTORED, "", "EN1"},
+            RestoreCase{"NoBackup", "<missing>", "ZH2", 1, "", "OuO_bkup.bin", "ZH2"},
+            RestoreCase{"TheGameUpdatedItsFile", "EN1", "EN2", 1, "", "LocalizedText_en_us.bin",
+                        "EN2"}),
+        ::testing::Bool()),
+    [](const ::testing::TestParamInfo<std::tuple<RestoreCase, bool>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) ? "Typed" : "Found");
+    });
+
+// --- runs at once ------------------------------------------------------------------------------
+
+struct Started {
+    pid_t pid;
+    fs::path output;
+};
+
+class RunLockTest : public SandboxTest {
+  protected:
+    Started start(const std::string& name) {
+        Launch launch = launch_with("");
+        launch.env = link_drives(false);
+        const fs::path output = root / (name + ".out");
+        return {start_program(launch, text_of(output)), output};
+    }
+
+    static int wait_for(const Started& run) {
+        int status = 0;
+        waitpid(run.pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+
+    std::set<fs::path> partial_files() const {
+        std::set<fs::path> found;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
+            if (entry.path().filename().string().find(".ouo-partial") != std::string::npos) {
+                found.insert(entry.path());
+            }
+        }
+        return found;
+    }
+};
+
+// A player who double-clicks twice: each run waits for the one before it, and each finds what
+// that one left, so that every run succeeds and the backup keeps the original.
+TEST_F(RunLockTest, RunsStartedTogetherTakeTurnsAndAllSucceed) {
+    const fs::path game = make_game("E:\\Quorlan Games", "EN1");
+    const int rounds = under_wine() ? 4 : 25;
+    for (int together : {2, 3}) {
+        for (int round = 0; round < rounds; ++round) {
+            write_file(game, "EN1");
+            fs::remove(program_folder / "OuO_bkup.bin");
+            fs::remove(program_folder / "OuO_installed.txt");
+            std::vector<Started> runs;
+            for (int i = 0; i < together; ++i) {
+                runs.push_back(start("run" + std::to_string(i)));
+            }
+            for (const Started& started : runs) {
+                EXPECT_EQ(wait_for(started), 0) << read_file(started.output);
+                const std::string out = read_file(started.output);
+                EXPECT_TRUE(out == lines(DONE) || out == lines(WAITING + DONE)) << out;
+            }
+            EXPECT_EQ(read_file(game), "new text");
+            EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "EN1")
+                << together << " runs, round " << round;
+            EXPECT_TRUE(partial_files().empty());
+        }
+    }
+    EXPECT_FALSE(fs::exists(program_folder / "OuO_lock.tmp")) << "the lock goes with its run";
+}
+
+TEST_F(RunLockTest, ASecondRunSaysThatItWaitsForTheFirst) {
+    const fs::path game = make_game("E:\\Quorlan Games", std::string(64 << 20, 'e'));
+    write_file(program_folder / "LocalizedText_en_us.bin", std::string(64 << 20, 'z'));
+    const Started first = start("first");
+    // The first run is copying once its partial backup is there, and holds the lock until it ends.
+    for (int i = 0; i < 600 && !fs::exists(program_folder / ".OuO_bkup.bin.ouo-partial"); ++i) {
+        usleep(10 * 1000);
+    }
+    ASSERT_TRUE(fs::exists(program_folder / ".OuO_bkup.bin.ouo-partial"))
+        << read_file(first.output);
+    const Outcome second = run();
+    EXPECT_EQ(wait_for(first), 0) << read_file(first.output);
+    EXPECT_EQ(read_file(first.output), lines(DONE));
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, lines(WAITING + DONE));
+    EXPECT_TRUE(read_file(program_folder / "OuO_bkup.bin") == std::string(64 << 20, 'e'));
+}
+
+}  // namespace
