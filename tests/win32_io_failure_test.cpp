@@ -122,9 +122,10 @@ class Win32IoFailureTest : public TempFolderTest {
         return found;
     }
 
-    void check_success(const StartingState& state, const std::string& what) {
-        EXPECT_EQ(read_file(game), state.game_after) << what;
-        EXPECT_EQ(read_file(backup), state.backup_after) << what;
+    void check_success(const std::string& game_after, const std::string& backup_after,
+                       const std::string& what) {
+        EXPECT_EQ(read_file(game), game_after) << what;
+        EXPECT_EQ(read_file(backup), backup_after) << what;
         EXPECT_EQ(GetFileAttributesW(game.c_str()), GAME_ATTRIBUTES) << what;
     }
 
@@ -142,7 +143,7 @@ TEST_F(Win32IoFailureTest, NoSingleFaultCostsAFileOrTheNextRun) {
         for (const auto& [fault, fault_name] : faults) {
             start_from(*state);
             ASSERT_EQ(swap_with(0, fault), "") << state->name;
-            check_success(*state, "with no fault");
+            check_success(state->game_after, state->backup_after, "with no fault");
             const unsigned long calls = host::seam::calls_counted();
             ASSERT_GT(calls, fault == Fault::Fail ? 10u : 1u);
             int failed_runs = 0;
@@ -161,7 +162,7 @@ TEST_F(Win32IoFailureTest, NoSingleFaultCostsAFileOrTheNextRun) {
                     << what;
                 EXPECT_EQ(partial_files(), 0u) << what;
                 if (report.empty()) {
-                    check_success(*state, what);
+                    check_success(state->game_after, state->backup_after, what);
                     EXPECT_TRUE(call.empty() || may_survive(fault, call, detail))
                         << what << ": the swap succeeded in spite of it";
                 } else {
@@ -169,8 +170,10 @@ TEST_F(Win32IoFailureTest, NoSingleFaultCostsAFileOrTheNextRun) {
                     EXPECT_NE(report.find(": "), std::string::npos) << what;
                     EXPECT_NE(fault, Fault::ShortWrite) << what << ": the rest should follow";
                 }
+                // The next swap, of a newer version, decides as if nothing had gone wrong.
+                write_file(program / "LocalizedText_en_us.bin", "newer text");
                 EXPECT_EQ(swap_with(0, Fault::Fail), "") << what << ", then a clean swap";
-                check_success(*state, what + ", then a clean swap");
+                check_success("newer text", state->backup_after, what + ", then a clean swap");
             }
             std::cout << state->name << ", " << fault_name << ": " << calls << " fault points, "
                       << failed_runs << " swaps failed, " << calls - failed_runs

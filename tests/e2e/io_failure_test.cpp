@@ -182,11 +182,13 @@ class IoFailureTest : public SandboxTest {
         }
     }
 
-    // A clean run after a failed one decides as if the failed one had never been.
+    // A clean run after the one that met the fault, with a newer version of the translation,
+    // decides as if nothing had gone wrong: the backup keeps the game's own text.
     void check_next_run(const StartingState& state, const std::string& what) {
+        write_file(program_folder / "LocalizedText_en_us.bin", "newer text");
         const Result clean = run_failing({});
         EXPECT_EQ(clean.outcome.status, 0) << what << ", then a clean run: " << clean.outcome.err;
-        EXPECT_EQ(read_file(game), state.game_after) << what << ", then a clean run";
+        EXPECT_EQ(read_file(game), "newer text") << what << ", then a clean run";
         EXPECT_EQ(read_file(backup()), state.backup_after) << what << ", then a clean run";
         check_game_kept_its_mode_and_owner(what + ", then a clean run");
     }
@@ -269,16 +271,23 @@ INSTANTIATE_TEST_SUITE_P(EveryCall, IoFailureSweepTest, ::testing::ValuesIn(swee
 
 // On a second run the game's file already holds the replacement and the backup the original. A
 // comparison that cannot read must stop the run: answering "different" would copy the
-// replacement over the only copy of the original.
+// replacement over the only copy of the original. (No record, as after an older version of the
+// tool: the comparison alone tells.)
 TEST_F(IoFailureTest, ASecondRunThatCannotCompareKeepsTheOriginal) {
-    for (const char* call : {"fstat", "read"}) {
-        start_from(SECOND_RUN);
-        const Result result = run_failing({1, call, false, false});
-        EXPECT_EQ(result.outcome.status, 1) << call;
+    StartingState after_an_older_tool = SECOND_RUN;
+    after_an_older_tool.installed_before = "";
+    // The calls of the comparison, after those of the replacement's fingerprint.
+    const std::pair<const char*, unsigned long> comparison_calls[] = {
+        {"fstat", 2}, {"fstat", 3}, {"read", 3}, {"read", 4}};
+    for (const auto& [call, n] : comparison_calls) {
+        start_from(after_an_older_tool);
+        const Result result = run_failing({n, call, false, false});
+        const std::string what = call + std::string(" ") + std::to_string(n);
+        EXPECT_EQ(result.outcome.status, 1) << what;
         EXPECT_NE(result.outcome.err.find(".bin: "), std::string::npos)
-            << call << ": " << result.outcome.err;
-        EXPECT_EQ(read_file(backup()), "original") << call;
-        EXPECT_EQ(read_file(game), "new text") << call;
+            << what << ": " << result.outcome.err;
+        EXPECT_EQ(read_file(backup()), "original") << what;
+        EXPECT_EQ(read_file(game), "new text") << what;
     }
 }
 
