@@ -20,8 +20,9 @@ host::Place ask_for_install_folder() {
         host::write_line(NOT_FOUND_NOTICE);
         host::write_line(EXAMPLE_PATH);
         host::write_line(PROMPT);
+        const std::string line = host::read_line();
         // The drives are looked at afresh for each line: one may have been added meanwhile.
-        const host::Place typed{host::default_machine(), host::read_line()};
+        const host::Place typed{host::default_machine(), line};
         if (host::probe_path(typed)) {
             return typed;
         }

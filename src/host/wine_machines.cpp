@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "host/bounded_look.hpp"
@@ -33,16 +34,26 @@ std::string home_folder() {
     return home;
 }
 
+// Prefixes whose drive links did not answer in time: on a share whose host is gone, they are not
+// waited for again in this run.
+std::set<std::string> silent_prefixes;
+
 }  // namespace
 
 Machine default_machine() {
     const std::string prefix = set_wine_prefix().value_or(home_folder() + "/.wine");
-    std::vector<std::function<Machine()>> look = {[prefix] {
-        return Machine{prefix, wine::read_drive_links(prefix)};
-    }};
-    const std::optional<Machine> found = fetch_all(std::move(look), PROBE_BOUND).front();
     // A prefix on a share whose host is gone has no drive that answers either.
-    return found ? *found : Machine{prefix, DriveLinks()};
+    const Machine without_drives{prefix, DriveLinks()};
+    if (silent_prefixes.count(prefix) != 0) {
+        return without_drives;
+    }
+    std::vector<std::function<Machine()>> look = {
+        [prefix] { return Machine{prefix, wine::read_drive_links(prefix)}; }};
+    const std::optional<Machine> found = fetch_all(std::move(look), PROBE_BOUND).front();
+    if (!found) {
+        silent_prefixes.insert(prefix);
+    }
+    return found.value_or(without_drives);
 }
 
 std::vector<Machine> find_machines() {

@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
-# A disconnected network drive must not freeze the search. FUSE mirrors stand in for the shares:
-# (and the Wine prefix itself on a dead share must not freeze it either)
-# dead ones (their server stopped) at D: (and E:, F:), the game on C:; and a slow one (each lookup
-# where the search looks, its root and the folders in it, answered after 0.3 s) at B:, an earlier
-# letter that holds the game too, which must win.
+# A disconnected network share must not freeze the search, and any number of them must cost no
+# more than one. FUSE mirrors stand in for the shares: dead ones (their server stopped) and a slow
+# one (each lookup where the search looks answered after 0.3 s).
+#   - one, and eight, dead drives before the game on C:;
+#   - a slow drive B:, an earlier letter that holds the game too, which must win;
+#   - the Wine prefix itself on a dead share: the run asks;
+#   - a home folder whose 20 Proton prefixes each link drive Y: to a dead share: one bound;
+#   - a home folder whose ~/Games, a Steam library and a bottle lie on a dead share: the search
+#     ends, one bound for each of the three steps in which it finds prefixes and one for the
+#     drives (FIND_PREFIXES_MS); it never ended before.
 #   dead_drive_test.sh <ouo-patch>
-# A run that does not end within HANG_GUARD seconds counts as frozen; the figures that a run must
-# meet are the benchmark's (bench/run.sh).
+# A run must end within ONE_BOUND_MS, room enough on a slow shared machine for one bound (1.5 s)
+# but not for two; the figures the program meets are the benchmark's (bench/run.sh). A run that
+# has not ended after HANG_GUARD seconds counts as frozen.
 set -euo pipefail
 program=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -17,65 +23,96 @@ if ! fuse_usable; then
   exit 77
 fi
 HANG_GUARD=30
+ONE_BOUND_MS=2900
+FIND_PREFIXES_MS=10000
 
 root=$(mktemp -d)
 trap 'unmount_all; rm -rf "$root"' EXIT
-mkdir -p "$root/tools" "$root/share" "$root/slow"
+mkdir -p "$root/tools" "$root/slow" "$root/home"
+for name in d e f g h i j k games library bottle; do mkdir -p "$root/share/$name"; done
 cp "$program" "$root/tools/ouo-patch"
 printf 'new text' >"$root/tools/LocalizedText_en_us.bin"
 add_drive "$root/prefix" c "$root/c"
 on_c=$(game_file "$root/c/Program Files (x86)/Quorlan Games")
 on_b=$(game_file "$root/slow/Quorlan Games")
 failed=0
+said() { if [ "$2" -eq 0 ]; then echo "ok: $1"; else echo "FAILED: $1"; failed=1; fi; }
 
-# Runs the program with the drives as they are linked now; checks that it ends, and swaps $2.
+# Runs the program and checks that it ended in time with the status and words given; $1 names the
+# case, then: the limit in ms, the expected status, a text the output must hold, the environment.
 check_run() {
-  local name=$1 swapped=$2 kept=${3:-} start status=0 out
-  make_game "$root/c/Program Files (x86)/Quorlan Games" original
-  make_game "$root/slow/Quorlan Games" original
-  rm -f "$root/tools/OuO_bkup.bin"
+  local name=$1 limit=$2 expected=$3 expected_text=$4 start status=0 out ms
+  shift 4
   start=$(date +%s%N)
-  out=$(WINEPREFIX="$root/prefix" timeout "$HANG_GUARD" "$root/tools/ouo-patch" </dev/null 2>&1) ||
-    status=$?
-  local ms=$((($(date +%s%N) - start) / 1000000))
-  if [ "$status" -ne 0 ] || [ "$out" != "完成嘍OuO" ] || [ "$(cat "$swapped")" != "new text" ] ||
-    { [ -n "$kept" ] && [ "$(cat "$kept")" != original ]; }; then
-    echo "FAILED: $name: status $status after $ms ms: $out"
-    failed=1
-  else
-    echo "ok: $name: the run ended after $ms ms and swapped the right game"
-  fi
+  out=$(env "$@" timeout "$HANG_GUARD" "$root/tools/ouo-patch" </dev/null 2>&1) || status=$?
+  ms=$((($(date +%s%N) - start) / 1000000))
+  local verdict=1
+  if [ "$status" -eq "$expected" ] && grep -qF "$expected_text" <<<"$out" && [ "$ms" -le "$limit" ]
+  then verdict=0; fi
+  said "$name: status $status after $ms ms (at most $limit): $(head -c 200 <<<"$out")" $verdict
 }
 
-mount_dead_share "$root/share" "$root/dead-d"
-add_drive "$root/prefix" d "$root/dead-d"
-check_run "one dead drive (D:)" "$on_c"
+# The games on C: and on the slow share, as they are before each run.
+reset_games() {
+  make_game "$root/c/Program Files (x86)/Quorlan Games" original
+  make_game "$root/slow/Quorlan Games" original
+  rm -f "$root/tools/OuO_bkup.bin" "$root/tools/OuO_installed.txt"
+}
+# Says whether the game's file $2 holds the replacement, and $3 (if any) is as it was.
+check_swapped() {
+  local verdict=1
+  if [ "$(cat "$2")" = "new text" ] && { [ -z "${3:-}" ] || [ "$(cat "$3")" = original ]; }
+  then verdict=0; fi
+  said "$1" $verdict
+}
 
-mount_dead_share "$root/share" "$root/dead-e"
-mount_dead_share "$root/share" "$root/dead-f"
-add_drive "$root/prefix" e "$root/dead-e"
-add_drive "$root/prefix" f "$root/dead-f"
-check_run "three dead drives (D:, E:, F:)" "$on_c"
-unmount_all
-rm -f "$root/prefix/dosdevices/d:" "$root/prefix/dosdevices/e:" "$root/prefix/dosdevices/f:"
+mount_dead_share "$root/share" "$root/dead"
+
+add_drive "$root/prefix" d "$root/dead/d"
+reset_games
+check_run "one dead drive (D:)" "$ONE_BOUND_MS" 0 "完成嘍OuO" WINEPREFIX="$root/prefix"
+check_swapped "one dead drive: the game on C: is swapped" "$on_c"
+
+for letter in e f g h i j k; do add_drive "$root/prefix" "$letter" "$root/dead/$letter"; done
+reset_games
+check_run "eight dead drives (D: to K:)" "$ONE_BOUND_MS" 0 "完成嘍OuO" WINEPREFIX="$root/prefix"
+check_swapped "eight dead drives: the game on C: is swapped" "$on_c"
+for letter in d e f g h i j k; do rm "$root/prefix/dosdevices/$letter:"; done
 
 mount_mirror "$root/slow" "$root/slow-b" 0.3 1
 add_drive "$root/prefix" b "$root/slow-b"
-check_run "a slow drive (B:, 0.3 s a lookup) before C:" "$on_b" "$on_c"
-unmount_all
+reset_games
+check_run "a slow drive (B:, 0.3 s a lookup) before C:" 20000 0 "完成嘍OuO" WINEPREFIX="$root/prefix"
+check_swapped "a slow drive: its game wins over C:" "$on_b" "$on_c"
+rm "$root/prefix/dosdevices/b:"
 
-# The Wine prefix itself on a share whose host is gone: no drive answers, and the run asks.
-mount_dead_share "$root/prefix" "$root/dead-prefix"
-start=$(date +%s%N)
-status=0
-out=$(WINEPREFIX="$root/dead-prefix" timeout "$HANG_GUARD" "$root/tools/ouo-patch" </dev/null 2>&1) ||
-  status=$?
-ms=$((($(date +%s%N) - start) / 1000000))
-if [ "$status" -eq 1 ] && grep -q '在下面輸入Quorlan Games路徑' <<<"$out"; then
-  echo "ok: a Wine prefix on a dead share: the run asked after $ms ms"
-else
-  echo "FAILED: a Wine prefix on a dead share: status $status after $ms ms: $out"
-  failed=1
-fi
+check_run "a Wine prefix on a dead share" "$ONE_BOUND_MS" 1 "在下面輸入Quorlan Games路徑" \
+  WINEPREFIX="$root/dead/d"
+
+# A home folder whose 20 Proton prefixes link drive Y: to the dead share; the game in the last.
+home="$root/home"
+steam="$home/.local/share/Steam"
+for id in $(seq 1000 1019); do
+  mkdir -p "$steam/steamapps/compatdata/$id/pfx/drive_c"
+  add_drive "$steam/steamapps/compatdata/$id/pfx" c ../drive_c
+  add_drive "$steam/steamapps/compatdata/$id/pfx" y "$root/dead/d"
+done
+in_prefix=$(game_file "$steam/steamapps/compatdata/1019/pfx/drive_c/Quorlan Games")
+make_game "$steam/steamapps/compatdata/1019/pfx/drive_c/Quorlan Games" original
+rm -f "$root/tools/OuO_bkup.bin" "$root/tools/OuO_installed.txt"
+check_run "20 prefixes linking one dead share" "$ONE_BOUND_MS" 0 "完成嘍OuO" HOME="$home" WINEPREFIX=
+check_swapped "the game in the last Proton prefix is swapped" "$in_prefix"
+
+# The launchers' own folders on the dead share: ~/Games, a Steam library, a bottle stored there.
+ln -s "$root/dead/games" "$home/Games"
+mkdir -p "$steam/steamapps" "$home/.local/share/bottles/bottles/Far"
+printf '"libraryfolders" { "0" { "path" "%s" } "1" { "path" "%s" } }' "$steam" "$root/dead/library" \
+  >"$steam/steamapps/libraryfolders.vdf"
+printf 'Path: %s\n' "$root/dead/bottle" >"$home/.local/share/bottles/bottles/Far/placeholder.yml"
+make_game "$steam/steamapps/compatdata/1019/pfx/drive_c/Quorlan Games" original
+rm -f "$root/tools/OuO_bkup.bin" "$root/tools/OuO_installed.txt"
+check_run "a dead ~/Games, Steam library and bottle" "$FIND_PREFIXES_MS" 0 "完成嘍OuO" \
+  HOME="$home" WINEPREFIX=
+check_swapped "the game in the last Proton prefix is swapped again" "$in_prefix"
 
 [ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || { echo "0 passed, 1 failed"; exit 1; }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # A SIGKILL keeps the page cache, so the kill test cannot see a missing flush. This records the
-# calls of a whole run (the backup, then the game's file) with strace and checks their order.
+# calls of a whole run (the backup, the record, then the game's file) with strace and checks
+# their order.
 #   flush_order_test.sh <ouo-patch>
 set -euo pipefail
 program=$1
@@ -19,5 +20,6 @@ WINEPREFIX="$root/prefix" strace -f -y -s 4096 -o "$root/trace" \
   -e trace=open,openat,write,copy_file_range,sendfile,fallocate,fsync,fdatasync,rename,renameat,renameat2 \
   "$root/d/Tools/ouo-patch" >/dev/null
 [ "$(cat "$(game_file "$root/d/Quorlan Games")")" = "new text" ] || { echo "FAILED: no swap"; exit 1; }
-/usr/bin/python3 "$here/check_flush_order.py" "$root/trace" 2
+# The backup, the record of what was installed, and the game's file.
+/usr/bin/python3 "$here/check_flush_order.py" "$root/trace" 3
 echo "1 passed, 0 failed"
