@@ -130,7 +130,30 @@ INSTANTIATE_TEST_SUITE_P(
                                     return home / "Games/Heroic/Prefixes/default/Tarnwick";
                                 }},
                       PlaceCase{"Bottles", [](const fs::path& home,
-                                              const fs::path&) { return home / BOTTLE; }}),
+                                              const fs::path&) { return home / BOTTLE; }},
+                      PlaceCase{"HeroicWithProton",
+                                [](const fs::path& home, const fs::path&) {
+                                    return home / "Games/Heroic/Prefixes/default/Tarnwick/pfx";
+                                }},
+                      PlaceCase{"LutrisInstallerPrefix",
+                                [](const fs::path& home, const fs::path&) {
+                                    return home / "Games/tarnwick/prefix";
+                                }},
+                      PlaceCase{"BottleStoredElsewhere",
+                                [](const fs::path& home, const fs::path& elsewhere) {
+                                    const fs::path bottle = elsewhere / "big disk/Tarnwick";
+                                    write_file(home / ".local/share/bottles/bottles/Tarnwick" /
+                                                   "placeholder.yml",
+                                               "Path: " + text_of(bottle) + "\n");
+                                    return bottle;
+                                }},
+                      PlaceCase{"SteamListAsWrittenBefore2021",
+                                [](const fs::path& home, const fs::path& elsewhere) {
+                                    list_libraries(home, "\"LibraryFolders\"\n{\n\t\"1\"\t\t\"" +
+                                                             escaped(text_of(elsewhere / "hdd")) +
+                                                             "\"\n}\n");
+                                    return elsewhere / "hdd/steamapps/compatdata/1245620/pfx";
+                                }}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
 
 // --- which prefix is searched ---------------------------------------------------------------
@@ -141,6 +164,39 @@ TEST_F(PrefixSearchTest, OfTwoPrefixesThatHoldTheGameTheEarlierWins) {
     const fs::path lutris = make_prefix_with_game(home / "Games/tarnwick");
     expect_swapped(run_at_home(), proton);
     EXPECT_EQ(read_file(lutris), "original");
+}
+
+// An uninstall left an empty publisher folder in ~/.wine; the game is in a Proton prefix.
+TEST_F(PrefixSearchTest, APrefixThatHoldsTheGameWinsOverAnEarlierEmptyFolder) {
+    make_prefix(home / ".wine");
+    fs::create_directories(home / ".wine/drive_c/Program Files (x86)/Quorlan Games");
+    const fs::path proton =
+        make_prefix_with_game(home / STEAM / "steamapps/compatdata/1245620/pfx");
+    expect_swapped(run_at_home(), proton);
+    EXPECT_FALSE(fs::exists(home / ".wine/drive_c/Program Files (x86)/Quorlan Games/Tarnwick"));
+}
+
+TEST_F(PrefixSearchTest, WithoutTheGameAnywhereTheFirstFolderFoundIsTaken) {
+    make_prefix(home / ".wine");
+    fs::create_directories(home / ".wine/drive_c/Quorlan Games");
+    make_prefix(home / "Games/other");
+    fs::create_directories(home / "Games/other/drive_c/Quorlan Games");
+    const Outcome outcome = run_at_home();
+    EXPECT_EQ(outcome.out, "DEST DNE\n");
+    EXPECT_NE(outcome.err.find("C:\\Quorlan Games\\Tarnwick"), std::string::npos) << outcome.err;
+    EXPECT_EQ(outcome.status, 1);
+}
+
+// Steam's list may hold a Windows path, or a relative one: neither names a folder of this machine,
+// and one of that name in the working folder is no library.
+TEST_F(PrefixSearchTest, ALibraryPathThatIsNotAbsoluteIsNoLibrary) {
+    const fs::path decoy =
+        make_prefix_with_game(elsewhere / "SteamLibrary/steamapps/compatdata/1245620/pfx");
+    list_libraries(home, "\"libraryfolders\" { \"0\" { \"path\" \"SteamLibrary\" } }");
+    const Outcome outcome = run_at_home();
+    EXPECT_EQ(outcome.out, ASK);
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(read_file(decoy), "original");
 }
 
 TEST_F(PrefixSearchTest, AWinePrefixIsTheOnlyOneLookedAt) {
