@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# The program in a real terminal (tmux): the notice shows as Chinese characters, and a path with
-# Chinese characters typed at the prompt reaches the swap unchanged.
+# The program in a real terminal (tmux): the notice shows as Chinese characters; a path on a
+# drive that is made while the prompt waits is found; and a path with Chinese characters typed at
+# the prompt reaches the swap unchanged.
 #   OUO_RUNNER=native|wine OUO_PROGRAM=<ouo-patch or ouo-patch.exe> console_test.sh
 set -euo pipefail
 : "${OUO_RUNNER:?}" "${OUO_PROGRAM:?}"
 
 root=$(mktemp -d)
-session="ouo-console-$$"
+socket="ouo-console-$$"
+session=first
 . "$(dirname "$0")/../../scripts/wine.sh"
 # A tmux server of its own, which knows nothing of other sessions and their environment.
-tmux() { command tmux -L "$session" "$@"; }
+tmux() { command tmux -L "$socket" "$@"; }
 cleanup() {
   tmux kill-server 2>/dev/null || true
   if [ "$OUO_RUNNER" = wine ]; then wine_stop; fi
@@ -26,6 +28,7 @@ fail() {
 
 make_game "$root/d/遊戲/Quorlan Games" original
 game=$(game_file "$root/d/遊戲/Quorlan Games")
+mkdir -p "$root/later/Quorlan Games"
 mkdir -p "$root/d/Tools"
 printf 'new text' >"$root/d/Tools/LocalizedText_en_us.bin"
 cp "$OUO_PROGRAM" "$root/d/Tools/"
@@ -54,6 +57,25 @@ variables=$(wine_variables "$WINEPREFIX" | sed "s/.*/'&'/" | tr '\n' ' ')
 tmux new-session -d -s "$session" -x 120 -y 40 \
   "env LANG=C.UTF-8 $variables $command; echo \"exit status \$?\"; sleep 600"
 wait_for "找不到Quorlan Games文件夾OuO，手動提供路徑喔，如下"
+wait_for "在下面輸入Quorlan Games路徑"
+# Drive L: does not exist yet: refused. Made while the prompt waits, it is there for the next line.
+tmux send-keys -t "$session" -l 'L:\Quorlan Games'
+tmux send-keys -t "$session" Enter
+wait_for "不行不行再來"
+add_drive "$WINEPREFIX" l "$root/later"
+tmux send-keys -t "$session" -l 'L:\Quorlan Games'
+tmux send-keys -t "$session" Enter
+wait_for "DEST DNE"
+[ "$(tmux capture-pane -p -t "$session" | grep -c '不行不行再來')" -eq 1 ] ||
+  fail "the drive made while the prompt waited was not seen"
+wait_for "exit status"
+[ -f "$root/later/Quorlan Games/Tarnwick" ] && fail "the game was swapped on L:"
+
+# Again, without L:, with a Chinese path typed at the prompt.
+rm "$WINEPREFIX/dosdevices/l:"
+session=second
+tmux new-session -d -s "$session" -x 120 -y 40 \
+  "env LANG=C.UTF-8 $variables $command; echo \"exit status \$?\"; sleep 600"
 wait_for "在下面輸入Quorlan Games路徑"
 tmux send-keys -t "$session" -l 'D:\遊戲\Quorlan Games'
 tmux send-keys -t "$session" Enter

@@ -12,14 +12,23 @@ namespace wine {
 
 namespace {
 
-// The project's one recipe for Wine (scripts/wine.sh), run as a command.
-std::string recipe(const std::string& arguments) {
-    return std::string("bash '") + OUO_WINE_RECIPE + "' " + arguments;
-}
-
 fs::path folder_for(bool as_nobody) {
     return fs::temp_directory_path() /
            ("ouo-e2e-wine-" + std::to_string(getpid()) + (as_nobody ? "-nobody" : ""));
+}
+
+// The project's one recipe for Wine (scripts/wine.sh), run as a command. The ordinary user runs it
+// too, who may not enter the checkout (a clone in root's home folder): it runs a copy that anyone
+// may read.
+std::string recipe(const std::string& arguments) {
+    static const fs::path copy = [] {
+        const fs::path readable = folder_for(false).string() + "-recipe.sh";
+        fs::copy_file(OUO_WINE_RECIPE, readable, fs::copy_options::overwrite_existing);
+        fs::permissions(readable, fs::perms::owner_all | fs::perms::group_read |
+                                      fs::perms::others_read);
+        return readable;
+    }();
+    return "bash '" + copy.string() + "' " + arguments;
 }
 
 std::string shell_prefix(bool as_nobody) {
@@ -74,6 +83,8 @@ void remove_prefixes() {
             remove_prefix(as_nobody);
         }
     }
+    std::error_code ignored;
+    fs::remove(folder_for(false).string() + "-recipe.sh", ignored);
 }
 
 // Wine refuses a prefix that belongs to someone else: the ordinary user's is theirs from the
