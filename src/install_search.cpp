@@ -16,6 +16,7 @@ std::vector<std::vector<std::string>> get_drive_letter(const std::vector<host::M
     // The bare prefix names the drive's current folder, so it exists exactly when the drive is
     // assigned and ready. All 26 letters are tested, in one stage, before any candidate place.
     std::vector<host::Place> prefixes;
+    prefixes.reserve(machines.size() * DRIVE_LETTERS.size());
     for (const host::Machine& machine : machines) {
         for (char letter : DRIVE_LETTERS) {
             prefixes.push_back({machine, std::string(1, letter) + ":"});

@@ -48,7 +48,8 @@ TEST_P(SearchOrderTest, YieldsTheFirstCandidate) {
     const std::optional<host::Place> found = get_quorlan_path();
     EXPECT_EQ(found ? std::optional<std::string>(found->path) : std::nullopt, GetParam().expected);
     if (found) {
-        EXPECT_EQ(found->machine.prefix, text_of(root / "prefix")) << "the machine comes with it";
+        EXPECT_EQ(found->machine.wine->folder, text_of(root / "prefix"))
+            << "the machine comes with it";
     }
 }
 

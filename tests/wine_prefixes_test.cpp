@@ -21,7 +21,7 @@ class WinePrefixesTest : public TempFolderTest {
         std::vector<std::string> folders;
         for (const host::Machine& machine :
              host::wine::find_wine_prefixes(home.string(), host::PROBE_BOUND)) {
-            folders.push_back(machine.prefix);
+            folders.push_back(machine.wine->folder);
         }
         return folders;
     }
@@ -104,8 +104,8 @@ TEST_F(WinePrefixesTest, EachPrefixComesWithItsDriveLinks) {
     const std::vector<host::Machine> machines =
         host::wine::find_wine_prefixes(home.string(), host::PROBE_BOUND);
     ASSERT_EQ(machines.size(), 2u);
-    EXPECT_EQ(machines[0].drive_links, std::nullopt) << "~/.wine has no dosdevices to read";
-    EXPECT_EQ(machines[1].drive_links,
+    EXPECT_EQ(machines[0].wine->drive_links, std::nullopt) << "~/.wine has no dosdevices to read";
+    EXPECT_EQ(machines[1].wine->drive_links,
               (host::DriveLinks{{'c', (home / "Games/game/dosdevices/../drive_c").string()},
                                 {'z', "/"}}));
 }

@@ -24,8 +24,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Threads started at once for waiting tasks, and the most the pool keeps.
-const size_t FIRST_THREADS = 4;
+// Threads started at once for waiting tasks, and the most the pool keeps. Quick looks gain
+// nothing from more threads than the machine has cores; slow ones get more as they wait.
+const size_t FIRST_THREADS = 2;
 const size_t MOST_THREADS = 64;
 
 // How long a task may wait for a free thread before the pool adds one.
@@ -34,9 +35,12 @@ const std::chrono::milliseconds PATIENCE{5};
 struct Worker;
 
 struct Task {
-    explicit Task(std::vector<Look> list) : looks(std::move(list)), answers(looks.size(), 0) {}
+    // The looks of the list from `first` on; the list is shared with the tasks of its other looks.
+    Task(std::shared_ptr<const std::vector<Look>> list, size_t first)
+        : looks(std::move(list)), first(first), answers(looks->size() - first, 0) {}
 
-    std::vector<Look> looks;
+    std::shared_ptr<const std::vector<Look>> looks;
+    size_t first;
     std::vector<char> answers;  // answers[i] is given once `answered` is past i
     std::atomic<size_t> answered{0};
     std::atomic<Clock::rep> look_began{0};  // when the look at `answered` began; 0: not yet
@@ -57,6 +61,7 @@ struct Pool {
     std::deque<std::shared_ptr<Task>> queue;
     size_t idle = 0;
     size_t threads = 0;       // those not given up on
+    size_t unfinished = 0;    // tasks handed out and neither finished nor given up on
     unsigned long taken = 0;  // tasks taken from the queue so far
     std::list<std::shared_ptr<Worker>> abandoned;
 };
@@ -72,11 +77,12 @@ Clock::rep now() {
 }
 
 void ask(Task& task) {
-    for (size_t i = 0; i < task.looks.size(); ++i) {
+    for (size_t i = 0; i < task.answers.size(); ++i) {
         if (task.abandoned.load()) {
             return;
         }
-        const bool answer = task.looks[i] && task.looks[i]();
+        const Look& look = (*task.looks)[task.first + i];
+        const bool answer = look && look();
         task.answers[i] = answer;
         // The next look's start before the count: whoever sees the count sees when it began.
         task.look_began.store(now());
@@ -112,7 +118,10 @@ void work(std::shared_ptr<Worker> self) {
             return;
         }
         task->finished = true;
-        p.progress.notify_all();
+        // The asker watches the time itself: it needs waking only when everything is answered.
+        if (--p.unfinished == 0) {
+            p.progress.notify_all();
+        }
     }
 }
 
@@ -124,18 +133,19 @@ void start_threads(Pool& p, size_t count) {
     }
 }
 
-// Under the pool's lock.
+// Under the pool's lock. The threads are woken by the caller, once for all it hands out.
 void hand_out(Pool& p, const std::shared_ptr<Task>& task) {
     p.queue.push_back(task);
+    ++p.unfinished;
     if (p.queue.size() > p.idle && p.threads < FIRST_THREADS) {
         start_threads(p, FIRST_THREADS - p.threads);
     }
-    p.has_work.notify_one();
 }
 
 // Under the pool's lock: the task's thread is waiting in a look that has overstayed.
 void give_up(Pool& p, Task& task) {
     task.abandoned.store(true);
+    --p.unfinished;
     if (task.worker) {
         p.abandoned.push_back(task.worker);
         machine::cancel_waiting_io(task.worker->thread);
@@ -146,9 +156,8 @@ void give_up(Pool& p, Task& task) {
 // One list, handed out as tasks: the first covers the whole list, each later one the rest after a
 // look that overstayed.
 struct Job {
-    std::vector<Look> looks;
+    std::shared_ptr<const std::vector<Look>> looks;
     std::vector<std::optional<bool>> answers;
-    size_t offset = 0;  // where the task's looks begin in the list
     std::shared_ptr<Task> task;
     bool done = false;
 };
@@ -156,7 +165,7 @@ struct Job {
 // Takes the answers the task has given into the job's.
 void collect(Job& job, size_t answered) {
     for (size_t i = 0; i < answered; ++i) {
-        job.answers[job.offset + i] = job.task->answers[i] != 0;
+        job.answers[job.task->first + i] = job.task->answers[i] != 0;
     }
 }
 
@@ -186,14 +195,14 @@ std::optional<Clock::time_point> check(Pool& p, Job& job, std::chrono::milliseco
     const size_t answered = task.answered.load();
     collect(job, answered);  // the look at `answered` stays unanswered
     give_up(p, task);
-    const size_t next = job.offset + answered + 1;
-    if (found_true(job) || next >= job.looks.size()) {
+    const size_t next = task.first + answered + 1;
+    if (found_true(job) || next >= job.looks->size()) {
         job.done = true;
         return std::nullopt;
     }
-    job.offset = next;
-    job.task = std::make_shared<Task>(std::vector<Look>(job.looks.begin() + next, job.looks.end()));
+    job.task = std::make_shared<Task>(job.looks, next);
     hand_out(p, job.task);
+    p.has_work.notify_one();
     return Clock::now() + bound;
 }
 
@@ -207,20 +216,17 @@ std::vector<std::vector<std::optional<bool>>> answer_in_order(std::vector<std::v
     for (size_t i = 0; i < lists.size(); ++i) {
         Job& job = jobs[i];
         job.answers.assign(lists[i].size(), std::nullopt);
-        job.looks = std::move(lists[i]);
-        job.done = true;
-        for (size_t j = 0; j < job.looks.size() && job.done; ++j) {
-            if (job.looks[j]) {
-                job.done = false;  // a list of empty looks is all false, with no thread
-            }
-        }
+        job.looks = std::make_shared<const std::vector<Look>>(std::move(lists[i]));
+        job.done = std::none_of(job.looks->begin(), job.looks->end(),
+                                [](const Look& look) { return !!look; });
         if (job.done) {
-            job.answers.assign(job.looks.size(), false);
+            job.answers.assign(job.looks->size(), false);  // empty looks, and no thread
             continue;
         }
-        job.task = std::make_shared<Task>(job.looks);
+        job.task = std::make_shared<Task>(job.looks, 0);
         hand_out(p, job.task);
     }
+    p.has_work.notify_all();
     unsigned long taken_before = p.taken;
     Clock::time_point waiting_since = Clock::now();
     while (true) {
@@ -240,6 +246,7 @@ std::vector<std::vector<std::optional<bool>>> answer_in_order(std::vector<std::v
                 waiting_since = Clock::now();
             } else if (Clock::now() - waiting_since >= PATIENCE) {
                 start_threads(p, 1);
+                p.has_work.notify_one();
                 waiting_since = Clock::now();
             }
             wake = std::min(wake, waiting_since + PATIENCE);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -127,7 +129,7 @@ Error retry_while_held(const std::function<Error()>& step) {
 std::set<std::string> silent_drives;
 
 // The look at each place, for a stage of probes: none for a place on a silent drive, and one look
-// for all the looks at one drive itself.
+// for all the places that the machine knows to be one.
 struct StageLooks {
     std::vector<Look> looks;
     std::vector<std::string> drives;             // the drive each look waits for
@@ -136,15 +138,15 @@ struct StageLooks {
 
 StageLooks looks_for(const std::vector<Place>& places) {
     StageLooks stage;
-    std::map<std::string, size_t> drive_look;
+    std::map<std::string, size_t> look_at;
     for (const Place& place : places) {
         machine::ExistenceLook look = machine::existence_look(place);
         if (!look.ask || silent_drives.count(look.drive) != 0) {
             stage.look_of.push_back(std::nullopt);
             continue;
         }
-        if (look.same_as_drive) {
-            const auto [at, added] = drive_look.emplace(look.drive, stage.looks.size());
+        if (!look.place.empty()) {
+            const auto [at, added] = look_at.emplace(look.place, stage.looks.size());
             if (!added) {
                 stage.look_of.push_back(at->second);
                 continue;
@@ -351,24 +353,58 @@ bool probe_path(const Place& place) {
 }
 
 std::vector<std::optional<size_t>> probe_first(const std::vector<std::vector<Place>>& lists) {
-    std::vector<std::vector<Look>> looks;
-    std::vector<std::vector<std::string>> drives;
+    std::vector<std::vector<machine::ExistenceLook>> looks;
+    std::map<std::string, size_t> lists_at;  // how many lists look at each place
     for (const std::vector<Place>& places : lists) {
         looks.emplace_back();
-        drives.emplace_back();
+        std::set<std::string> in_list;
         for (const Place& place : places) {
-            machine::ExistenceLook look = machine::existence_look(place);
-            const bool silent = silent_drives.count(look.drive) != 0;
-            looks.back().push_back(silent ? Look() : std::move(look.ask));
-            drives.back().push_back(look.drive);
+            looks.back().push_back(machine::existence_look(place));
+            if (!looks.back().back().place.empty() &&
+                in_list.insert(looks.back().back().place).second) {
+                ++lists_at[looks.back().back().place];
+            }
         }
     }
-    const auto answers = answer_in_order(std::move(looks), PROBE_BOUND);
+    // A place that several lists reach (the drive that the Wine prefixes of Proton all link to
+    // the same folder) is looked at once for all of them, before the lists.
+    std::vector<Place> shared_places;
+    std::vector<std::string> shared_keys;
+    for (size_t list = 0; list < lists.size(); ++list) {
+        for (size_t i = 0; i < lists[list].size(); ++i) {
+            const std::string& key = looks[list][i].place;
+            if (!key.empty() && lists_at[key] > 1) {
+                lists_at[key] = 0;  // asked once
+                shared_places.push_back(lists[list][i]);
+                shared_keys.push_back(key);
+            }
+        }
+    }
+    std::map<std::string, bool> shared_answers;
+    const std::vector<bool> shared = probe_paths(shared_places);
+    for (size_t i = 0; i < shared.size(); ++i) {
+        shared_answers[shared_keys[i]] = shared[i];
+    }
+
+    std::vector<std::vector<Look>> asks;
+    for (std::vector<machine::ExistenceLook>& list : looks) {
+        asks.emplace_back();
+        for (machine::ExistenceLook& look : list) {
+            const auto answer = shared_answers.find(look.place);
+            if (answer != shared_answers.end()) {
+                asks.back().push_back(answer->second ? Look([] { return true; }) : Look());
+            } else {
+                asks.back().push_back(silent_drives.count(look.drive) != 0 ? Look()
+                                                                           : std::move(look.ask));
+            }
+        }
+    }
+    const auto answers = answer_in_order(std::move(asks), PROBE_BOUND);
     std::vector<std::optional<size_t>> first(lists.size());
     for (size_t list = 0; list < answers.size(); ++list) {
         for (size_t i = 0; i < answers[list].size() && !first[list]; ++i) {
             if (!answers[list][i]) {
-                note_silent(drives[list][i]);  // before the first true, every look was asked
+                note_silent(looks[list][i].drive);  // before the first true, every look was asked
             } else if (*answers[list][i]) {
                 first[list] = i;
             }

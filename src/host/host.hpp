@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -21,17 +22,24 @@ namespace host {
 // Drive letters (lower case), each with the folder its link leads to.
 using DriveLinks = std::vector<std::pair<char, std::string>>;
 
-// A machine whose drive letters path text names. On Windows there is one, this one, and its
-// drives are the system's. On Linux each Wine or Proton prefix is a machine of its own, and its
-// drive X: is the link <prefix>/dosdevices/x:.
-struct Machine {
-    // Linux: the prefix's folder. Empty on Windows.
-    std::string prefix;
-    // Linux: the prefix's drive links as they were when the machine was found, each letter (lower
-    // case) with the folder it leads to, so that looking for drives costs no look at the letters
-    // that have none. Nothing when they could not be read: then every letter is looked at. Always
-    // nothing on Windows.
+// A Wine prefix, as the machine that a Windows program in it sees: drive X: is the link
+// <folder>/dosdevices/x:.
+struct WinePrefix {
+    std::string folder;
+    // The drive links as they were when the prefix was found, each letter (lower case) with the
+    // folder it leads to, so that looking for drives costs no look at the letters that have none.
+    // Nothing when they could not be read: then every letter is looked at.
     std::optional<DriveLinks> drive_links;
+    // The prefix's dosdevices folder (a descriptor), open for as long as the prefix is known, so
+    // that a look at a place on one of its drives walks from there; none when it is not open.
+    std::shared_ptr<const int> dosdevices;
+};
+
+// A machine whose drive letters path text names. On Windows there is one, this one, and its
+// drives are the system's. On Linux each Wine or Proton prefix is a machine of its own.
+struct Machine {
+    // Linux: the prefix. None on Windows. Shared, as every place on the machine carries it.
+    std::shared_ptr<const WinePrefix> wine;
 };
 
 // Path text, with the machine whose drive letters it names.

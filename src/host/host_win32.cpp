@@ -370,7 +370,6 @@ ExistenceLook existence_look(const Place& place) {
     }
     ExistenceLook look;
     look.drive = drive_of(place.path);
-    look.same_as_drive = place.path.size() == 2 && place.path[1] == ':';
     look.ask = [wide = native_path(place)] {
         return seam::get_file_attributes(wide, L"look " + wide) != INVALID_FILE_ATTRIBUTES;
     };

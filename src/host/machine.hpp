@@ -162,10 +162,12 @@ struct ExistenceLook {
     std::function<bool()> ask;
     // The drive whose answer it waits for (Linux: the folder a drive link leads to; Windows: the
     // drive or the share), empty when none: a drive that has not answered one look is not asked
-    // again. Looks with the same `drive` and `same_as_drive` set are the look at the drive itself,
-    // and are asked once.
+    // again.
     std::string drive;
-    bool same_as_drive = false;
+    // The place it looks at, where the machine can tell without a look, empty where it cannot:
+    // the looks of one stage at one place share one answer. (The Wine prefixes of Proton all link
+    // Z: to the same folder.)
+    std::string place;
 };
 ExistenceLook existence_look(const Place& place);
 

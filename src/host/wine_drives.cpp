@@ -29,12 +29,13 @@ std::string link_of(const std::string& prefix, char letter) {
     return prefix + "/dosdevices/" + letter + ":";
 }
 
-// Where the link leads, read as the kernel reads it: a relative target from the link's folder.
-std::optional<std::string> link_target(const std::string& folder, const std::string& link) {
+// Where the link in the open folder leads, read as the kernel reads it: a relative target from
+// the link's folder.
+std::optional<std::string> link_target(int opened, const std::string& folder,
+                                       const std::string& link) {
     std::string target(256, '\0');
     while (true) {
-        const ssize_t length =
-            readlink((folder + "/" + link).c_str(), target.data(), target.size());
+        const ssize_t length = readlinkat(opened, link.c_str(), target.data(), target.size());
         if (length <= 0) {
             return std::nullopt;
         }
@@ -50,10 +51,13 @@ std::optional<std::string> link_target(const std::string& folder, const std::str
 // The drive the look at `letter` waits for: the folder its link leads to, when the machine's
 // links are known; else the link itself. Nothing when the machine has no such drive.
 std::optional<std::string> drive_of(const Machine& machine, char letter) {
-    if (!machine.drive_links) {
-        return link_of(machine.prefix, letter);
+    if (!machine.wine) {
+        return std::nullopt;
     }
-    for (const auto& [linked, target] : *machine.drive_links) {
+    if (!machine.wine->drive_links) {
+        return link_of(machine.wine->folder, letter);
+    }
+    for (const auto& [linked, target] : *machine.wine->drive_links) {
         if (linked == letter) {
             return target;
         }
@@ -65,24 +69,31 @@ std::optional<std::string> drive_of(const Machine& machine, char letter) {
 
 namespace wine {
 
-std::optional<DriveLinks> read_drive_links(const std::string& prefix) {
-    const std::string folder = prefix + "/dosdevices";
-    DIR* listing = opendir(folder.c_str());
+WinePrefix look_at_prefix(const std::string& folder) {
+    WinePrefix prefix{folder, std::nullopt, nullptr};
+    const std::string devices = folder + "/dosdevices";
+    DIR* listing = opendir(devices.c_str());
     if (listing == nullptr) {
-        return std::nullopt;
+        return prefix;
     }
+    // The listing stays open with the prefix: its descriptor is the folder that looks walk from.
+    prefix.dosdevices =
+        std::shared_ptr<const int>(new int(dirfd(listing)), [listing](const int* fd) {
+            closedir(listing);
+            delete fd;
+        });
     DriveLinks links;
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
         if (name.size() == 2 && name[1] == ':' && name[0] >= 'a' && name[0] <= 'z') {
-            if (std::optional<std::string> target = link_target(folder, name)) {
+            if (std::optional<std::string> target = link_target(dirfd(listing), devices, name)) {
                 links.emplace_back(name[0], *target);
             }
         }
     }
-    closedir(listing);
     std::sort(links.begin(), links.end());
-    return links;
+    prefix.drive_links = std::move(links);
+    return prefix;
 }
 
 }  // namespace wine
@@ -94,8 +105,8 @@ NativePath native_path(const Place& place) {
     const std::string& text = place.path;
     std::string below = text;
     std::string drive;
-    if (starts_with_drive_prefix(text)) {
-        drive = link_of(place.machine.prefix, drive_letter_of(text));
+    if (starts_with_drive_prefix(text) && place.machine.wine) {
+        drive = link_of(place.machine.wine->folder, drive_letter_of(text));
         below = text.size() > 2 ? "/" + text.substr(2) : "";
     }
     std::replace(below.begin(), below.end(), '\\', '/');
@@ -115,9 +126,20 @@ ExistenceLook existence_look(const Place& place) {
             return {};  // no link for the letter: no drive, and no look needed to know it
         }
         look.drive = *drive;
-        look.same_as_drive = place.path.size() == 2;
     }
-    look.ask = [native = native_path(place)] {
+    const std::string native = native_path(place);
+    look.place = look.drive.empty() ? native : look.drive + native.substr(native.find(':') + 1);
+    const std::shared_ptr<const int> dosdevices =
+        place.machine.wine ? place.machine.wine->dosdevices : nullptr;
+    if (!look.drive.empty() && dosdevices) {
+        // From the open dosdevices folder: a walk of a few names, not of the whole prefix's path.
+        look.ask = [dosdevices, below = native.substr(native.rfind("/dosdevices/") + 12)] {
+            struct stat info {};
+            return fstatat(*dosdevices, below.c_str(), &info, 0) == 0;
+        };
+        return look;
+    }
+    look.ask = [native] {
         struct stat info {};
         return stat(native.c_str(), &info) == 0;
     };

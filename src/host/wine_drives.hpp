@@ -12,10 +12,11 @@
 
 namespace host::wine {
 
-// The prefix's drive links, each lower-case letter with the folder its link leads to (a relative
-// link is read from the dosdevices folder, as the kernel reads it). Nothing when the folder cannot
-// be read. Looks only at the links, never at where they lead; waits as long as the prefix's own
-// folder takes, so it is asked within a bound.
-std::optional<DriveLinks> read_drive_links(const std::string& prefix);
+// The Wine prefix in `folder`, with its dosdevices folder open and its drive links read, each
+// lower-case letter with the folder its link leads to (a relative link is read from the dosdevices
+// folder, as the kernel reads it); neither when the folder cannot be read. Looks only at the
+// links, never at where they lead; waits as long as the prefix's own folder takes, so it is asked
+// within a bound.
+WinePrefix look_at_prefix(const std::string& folder);
 
 }  // namespace host::wine

@@ -43,12 +43,14 @@ std::set<std::string> silent_prefixes;
 Machine default_machine() {
     const std::string prefix = set_wine_prefix().value_or(home_folder() + "/.wine");
     // A prefix on a share whose host is gone has no drive that answers either.
-    const Machine without_drives{prefix, DriveLinks()};
+    const Machine without_drives{
+        std::make_shared<const WinePrefix>(WinePrefix{prefix, DriveLinks(), nullptr})};
     if (silent_prefixes.count(prefix) != 0) {
         return without_drives;
     }
-    std::vector<std::function<Machine()>> look = {
-        [prefix] { return Machine{prefix, wine::read_drive_links(prefix)}; }};
+    std::vector<std::function<Machine()>> look = {[prefix] {
+        return Machine{std::make_shared<const WinePrefix>(wine::look_at_prefix(prefix))};
+    }};
     const std::optional<Machine> found = fetch_all(std::move(look), PROBE_BOUND).front();
     if (!found) {
         silent_prefixes.insert(prefix);

@@ -174,25 +174,25 @@ struct Candidate {
 };
 
 struct Found {
-    std::string folder;  // where the prefix is: a bottle's placeholder may send it elsewhere
     std::optional<Identity> identity;
     bool is_prefix = false;
-    std::optional<DriveLinks> drive_links;
+    std::shared_ptr<const WinePrefix> prefix;  // where it is: a bottle's placeholder may say
 };
 
 Found look_for_prefix(const Candidate& candidate) {
-    Found found{candidate.folder, std::nullopt, false, std::nullopt};
+    std::string folder = candidate.folder;
     if (candidate.is_bottle) {
-        const std::string placeholder = read_small_text(candidate.folder + "/placeholder.yml");
+        const std::string placeholder = read_small_text(folder + "/placeholder.yml");
         if (std::optional<std::string> path = read_placeholder_path(placeholder)) {
-            found.folder = *path;
+            folder = *path;
         }
     }
-    found.identity = folder_identity(found.folder);
-    found.is_prefix = found.identity && folder_identity(found.folder + "/dosdevices");
-    if (found.is_prefix) {
-        found.drive_links = read_drive_links(found.folder);
-    }
+    Found found{folder_identity(folder), false, nullptr};
+    found.prefix = std::make_shared<const WinePrefix>(
+        found.identity ? look_at_prefix(folder) : WinePrefix{folder, std::nullopt, nullptr});
+    // An open dosdevices folder is one; else it is looked for.
+    found.is_prefix =
+        found.identity && (found.prefix->dosdevices || folder_identity(folder + "/dosdevices"));
     return found;
 }
 
@@ -247,13 +247,14 @@ std::vector<Machine> find_wine_prefixes(const std::string& home, std::chrono::mi
     }
     const std::vector<std::optional<Found>> found = fetch_all(std::move(prefix_looks), bound);
     // ~/.wine comes first as it is spelt, whatever is there.
-    std::vector<Machine> prefixes = {
-        {default_prefix, found.front() ? found.front()->drive_links : std::nullopt}};
+    std::vector<Machine> prefixes = {{found.front() ? found.front()->prefix
+                                                    : std::make_shared<const WinePrefix>(WinePrefix{
+                                                          default_prefix, std::nullopt, nullptr})}};
     OrderedFolders order;
     for (const std::optional<Found>& prefix : found) {
-        if (prefix && order.add(prefix->folder, prefix->identity) && prefix->is_prefix &&
-            prefix->folder != default_prefix) {
-            prefixes.push_back({prefix->folder, prefix->drive_links});
+        if (prefix && order.add(prefix->prefix->folder, prefix->identity) && prefix->is_prefix &&
+            prefix->prefix->folder != default_prefix) {
+            prefixes.push_back({prefix->prefix});
         }
     }
     return prefixes;

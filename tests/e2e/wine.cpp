@@ -24,8 +24,8 @@ std::string recipe(const std::string& arguments) {
     static const fs::path copy = [] {
         const fs::path readable = folder_for(false).string() + "-recipe.sh";
         fs::copy_file(OUO_WINE_RECIPE, readable, fs::copy_options::overwrite_existing);
-        fs::permissions(readable, fs::perms::owner_all | fs::perms::group_read |
-                                      fs::perms::others_read);
+        fs::permissions(readable,
+                        fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
         return readable;
     }();
     return "bash '" + copy.string() + "' " + arguments;

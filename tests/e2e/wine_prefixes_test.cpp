@@ -110,50 +110,47 @@ TEST_P(PrefixPlaceTest, FindsTheGameThere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Launchers, PrefixPlaceTest,
-    ::testing::Values(PlaceCase{"SteamLibraryOnAnSdCard",
-                                [](const fs::path& home, const fs::path& elsewhere) {
-                                    return library_on(home, elsewhere / "run/media/mmcblk0p1");
-                                }},
-                      PlaceCase{"SteamLibraryWithAQuoteAndABackslashInItsPath",
-                                [](const fs::path& home, const fs::path& elsewhere) {
-                                    return library_on(home, elsewhere / "my \"games\"\\steam");
-                                }},
-                      PlaceCase{"FlatpakSteam",
-                                [](const fs::path& home, const fs::path&) {
-                                    return home / ".var/app/com.valvesoftware.Steam/data/Steam" /
-                                           "steamapps/compatdata/1245620/pfx";
-                                }},
-                      PlaceCase{"Lutris", [](const fs::path& home,
-                                             const fs::path&) { return home / "Games/tarnwick"; }},
-                      PlaceCase{"Heroic",
-                                [](const fs::path& home, const fs::path&) {
-                                    return home / "Games/Heroic/Prefixes/default/Tarnwick";
-                                }},
-                      PlaceCase{"Bottles", [](const fs::path& home,
-                                              const fs::path&) { return home / BOTTLE; }},
-                      PlaceCase{"HeroicWithProton",
-                                [](const fs::path& home, const fs::path&) {
-                                    return home / "Games/Heroic/Prefixes/default/Tarnwick/pfx";
-                                }},
-                      PlaceCase{"LutrisInstallerPrefix",
-                                [](const fs::path& home, const fs::path&) {
-                                    return home / "Games/tarnwick/prefix";
-                                }},
-                      PlaceCase{"BottleStoredElsewhere",
-                                [](const fs::path& home, const fs::path& elsewhere) {
-                                    const fs::path bottle = elsewhere / "big disk/Tarnwick";
-                                    write_file(home / ".local/share/bottles/bottles/Tarnwick" /
-                                                   "placeholder.yml",
-                                               "Path: " + text_of(bottle) + "\n");
-                                    return bottle;
-                                }},
-                      PlaceCase{"SteamListAsWrittenBefore2021",
-                                [](const fs::path& home, const fs::path& elsewhere) {
-                                    list_libraries(home, "\"LibraryFolders\"\n{\n\t\"1\"\t\t\"" +
-                                                             escaped(text_of(elsewhere / "hdd")) +
-                                                             "\"\n}\n");
-                                    return elsewhere / "hdd/steamapps/compatdata/1245620/pfx";
-                                }}),
+    ::testing::Values(
+        PlaceCase{"SteamLibraryOnAnSdCard",
+                  [](const fs::path& home, const fs::path& elsewhere) {
+                      return library_on(home, elsewhere / "run/media/mmcblk0p1");
+                  }},
+        PlaceCase{"SteamLibraryWithAQuoteAndABackslashInItsPath",
+                  [](const fs::path& home, const fs::path& elsewhere) {
+                      return library_on(home, elsewhere / "my \"games\"\\steam");
+                  }},
+        PlaceCase{"FlatpakSteam",
+                  [](const fs::path& home, const fs::path&) {
+                      return home / ".var/app/com.valvesoftware.Steam/data/Steam" /
+                             "steamapps/compatdata/1245620/pfx";
+                  }},
+        PlaceCase{"Lutris",
+                  [](const fs::path& home, const fs::path&) { return home / "Games/tarnwick"; }},
+        PlaceCase{"Heroic",
+                  [](const fs::path& home, const fs::path&) {
+                      return home / "Games/Heroic/Prefixes/default/Tarnwick";
+                  }},
+        PlaceCase{"Bottles", [](const fs::path& home, const fs::path&) { return home / BOTTLE; }},
+        PlaceCase{"HeroicWithProton",
+                  [](const fs::path& home, const fs::path&) {
+                      return home / "Games/Heroic/Prefixes/default/Tarnwick/pfx";
+                  }},
+        PlaceCase{
+            "LutrisInstallerPrefix",
+            [](const fs::path& home, const fs::path&) { return home / "Games/tarnwick/prefix"; }},
+        PlaceCase{"BottleStoredElsewhere",
+                  [](const fs::path& home, const fs::path& elsewhere) {
+                      const fs::path bottle = elsewhere / "big disk/Tarnwick";
+                      write_file(home / ".local/share/bottles/bottles/Tarnwick" / "placeholder.yml",
+                                 "Path: " + text_of(bottle) + "\n");
+                      return bottle;
+                  }},
+        PlaceCase{"SteamListAsWrittenBefore2021",
+                  [](const fs::path& home, const fs::path& elsewhere) {
+                      list_libraries(home, "\"LibraryFolders\"\n{\n\t\"1\"\t\t\"" +
+                                               escaped(text_of(elsewhere / "hdd")) + "\"\n}\n");
+                      return elsewhere / "hdd/steamapps/compatdata/1245620/pfx";
+                  }}),
     [](const ::testing::TestParamInfo<PlaceCase>& info) { return info.param.name; });
 
 // --- which prefix is searched ---------------------------------------------------------------
