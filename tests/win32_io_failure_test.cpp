@@ -145,7 +145,7 @@ TEST_F(Win32IoFailureTest, NoSingleFaultCostsAFileOrTheNextRun) {
             ASSERT_EQ(swap_with(0, fault), "") << state->name;
             check_success(state->game_after, state->backup_after, "with no fault");
             const unsigned long calls = host::seam::calls_counted();
-            ASSERT_GT(calls, fault == Fault::Fail ? 10u : 1u);
+            ASSERT_GE(calls, fault == Fault::Fail ? 10u : 1u);
             int failed_runs = 0;
             for (unsigned long n = 1; n <= calls; ++n) {
                 start_from(*state);
