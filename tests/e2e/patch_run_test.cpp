@@ -332,8 +332,15 @@ TEST_F(PatchRunTest, ATrailingBlankIsPartOfTheTypedPath) {
 // --- faults of the machine ------------------------------------------------------------------
 
 // A game or its launcher holds the game's file open, as Windows lets a program do. Whatever it
-// shares, the replacement would fail; the run says so before the game's file is touched.
-class HeldFileTest : public PatchRunTest, public ::testing::WithParamInterface<const char*> {};
+// shares, the replacement would fail; the run says that the file is in use. A hold that takes
+// part in sharing is seen before anything is written (32); one that only looks at the file's
+// attributes takes no part in it and is met by the replace (5).
+struct Hold {
+    const char* sharing;
+    const char* error;
+};
+
+class HeldFileTest : public PatchRunTest, public ::testing::WithParamInterface<Hold> {};
 
 TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
     const char* helper = std::getenv("OUO_HOLD_FILE");
@@ -347,7 +354,7 @@ TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
                  GAME +
                      "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData"
                      "\\LocalizedText_en_us.bin",
-                 "60", GetParam()};
+                 "60", GetParam().sharing};
     hold.env = link_drives(false);
     const fs::path said = root / "hold_file.out";
     const pid_t holder = start_program(hold, text_of(said));
@@ -361,9 +368,8 @@ TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
     waitpid(holder, nullptr, 0);
     EXPECT_EQ(outcome.out, lines(ASK));
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find("(32)"), std::string::npos) << "the system's message for a file "
-                                                              "in use: "
-                                                           << outcome.err;
+    EXPECT_NE(outcome.err.find(GetParam().error), std::string::npos)
+        << "the system's message for a file in use: " << outcome.err;
     EXPECT_NE(outcome.err.find("啟動器"), std::string::npos) << "the advice: " << outcome.err;
     EXPECT_EQ(read_file(game), "original");
     EXPECT_NE(read_file(program_folder / "OuO_bkup.bin"), "new text");
@@ -371,7 +377,12 @@ TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
               1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sharing, HeldFileTest, ::testing::Values("none", "rw", "rwd"));
+INSTANTIATE_TEST_SUITE_P(Sharing, HeldFileTest,
+                         ::testing::Values(Hold{"none", "(32)"}, Hold{"rw", "(32)"},
+                                           Hold{"rwd", "(32)"}, Hold{"attributes", "(5)"}),
+                         [](const ::testing::TestParamInfo<Hold>& info) {
+                             return std::string(info.param.sharing);
+                         });
 
 // --- bad input ------------------------------------------------------------------------------
 
