@@ -86,9 +86,10 @@ unzip_to "$work/unsigned/$zip_name" "$windows"
 for file in ouo-patch.exe ouo-restore.exe 安裝中文.cmd 還原英文.cmd 使用說明.txt; do
   check "the Windows archive holds $file" "[ -s '$windows/$file' ]"
 done
-check "the .exe files have no time stamp in their headers" \
-  "x86_64-w64-mingw32-objdump -p '$windows/ouo-patch.exe' | grep -q 'Time/Date.*Jan  1 00:00:00 1970'"
 for program in ouo-patch ouo-restore; do
+  headers=$(x86_64-w64-mingw32-objdump -p "$windows/$program.exe")
+  check "$program.exe has no time stamp in its header" \
+    "grep -q 'Time/Date.*Jan  1 00:00:00 1970' <<<\"\$headers\""
   bash tests/check_exe.sh "$windows/$program.exe" "$version" || failed=1
 done
 
