@@ -4,7 +4,9 @@
 # each side, the median of the per-pair ratios, the peak resident memory of the program for a tiny
 # and a large file, and the Windows .exe under Wine on the large swap.
 #   bench/run.sh [MiB, default 256] [pairs, default 15] [MiB for the memory check, default 1024]
-# Builds what it runs (build/native, and build/windows when Wine and MinGW-w64 are there).
+# Builds what it runs (build/native, and build/windows when Wine and MinGW-w64 are there). Also
+# times start-up on a Steam machine of 200 Proton prefixes against WINEPREFIX at the right one, and
+# with one, three and eight disconnected network drives against none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-256} pairs=${2:-15} big_mib=${3:-1024}
@@ -100,31 +102,40 @@ game=$(game_file "$compatdata/1199/pfx/drive_c/Program Files (x86)/Quorlan Games
 run_found() { HOME="$root/home" WINEPREFIX= "$tools/ouo-patch" >/dev/null; }
 run_pointed() { WINEPREFIX="$compatdata/1199/pfx" "$tools/ouo-patch" >/dev/null; }
 read -r found pointed _ <<<"$(paired run_found run_pointed)"
-printf '%-34s found %9.1f ms   WINEPREFIX %9.1f ms   difference %.1f ms (target: a few ms)\n' \
-  "200 Proton prefixes, 4 KiB swap" "$found" "$pointed" "$(echo "$found - $pointed" | bc)"
+difference=$(echo "$found - $pointed" | bc)
+printf '%-34s found %9.1f ms   WINEPREFIX %9.1f ms   difference %.1f ms (target <= 5: %s)\n' \
+  "200 Proton prefixes, 4 KiB swap" "$found" "$pointed" "$difference" \
+  "$([ "$(echo "$difference <= 5" | bc)" -eq 1 ] && echo met || echo "NOT met")"
 game=$d_game
 
-# Start-up with disconnected network drives (FUSE mirrors whose server has stopped) at D:, E:, F:,
-# the game on C:, against none.
+# Start-up with disconnected network drives (FUSE mirrors whose server has stopped) at D:, then
+# D: to F:, then D: to K:, the game on C:, against none: any number of them for the price of one.
 median_ms() {
   local times=""
   for _ in $(seq "$pairs"); do times+="$(timed_ms "$@")"$'\n'; done
   median <<<"${times%$'\n'}"
 }
 run_dead() { WINEPREFIX="$root/dead" "$tools/ouo-patch" >/dev/null; }
+verdict() { [ "$(echo "$1 <= $2" | bc)" -eq 1 ] && echo met || echo "NOT met"; }
 if fuse_usable; then
   add_drive "$root/dead" c "$root/d"
   none=$(median_ms run_dead)
   mkdir -p "$root/share"
-  for letter in d e f; do
-    mount_dead_share "$root/share" "$root/dead-$letter"
-    add_drive "$root/dead" "$letter" "$root/dead-$letter"
-    [ "$letter" = d ] && one=$(median_ms run_dead)
+  for letter in d e f g h i j k; do mkdir -p "$root/share/$letter"; done
+  mount_dead_share "$root/share" "$root/dead-share"
+  for letter in d e f g h i j k; do
+    add_drive "$root/dead" "$letter" "$root/dead-share/$letter"
+    case $letter in
+      d) one=$(median_ms run_dead) ;;
+      f) three=$(median_ms run_dead) ;;
+      k) eight=$(median_ms run_dead) ;;
+    esac
   done
-  three=$(median_ms run_dead)
   unmount_all
-  printf '%-34s none %9.1f ms   one %9.1f ms (target <= about 3000)   three %9.1f ms (target <= about 5000)\n' \
-    "dead network drives, 4 KiB swap" "$none" "$one" "$three"
+  printf '%-34s none %7.1f ms   one %7.1f ms   three %7.1f ms   eight %7.1f ms (target <= 2000: %s)\n' \
+    "dead network drives, 4 KiB swap" "$none" "$one" "$three" "$eight" \
+    "$([ "$(verdict "$one" 2000)" = met ] && [ "$(verdict "$three" 2000)" = met ] &&
+      [ "$(verdict "$eight" 2000)" = met ] && echo met || echo "NOT met")"
 else
   echo "dead network drives: skipped (needs root, /dev/fuse and python3-fusepy)"
 fi
