@@ -12,7 +12,8 @@ namespace {
 
 // The record's first line, for whoever opens it.
 const char* const RECORD_HEADER =
-    "# ouo-patch 在這個資料夾裝過的翻譯檔（大小、XXH64），用來認出它們，別讓它們被當成原本的檔案。"
+    "# ouo-patch 在這個資料夾裝過的翻譯檔（大小、開頭和全部的 "
+    "XXH64），用來認出它們，別讓它們被當成原本的檔案。"
     "請不要修改或刪除這個檔案。";
 
 // No record of a few versions comes near this.
@@ -26,16 +27,21 @@ bool all_of_digits(const std::string& text, int (*is_digit)(int)) {
     });
 }
 
-// "<size> <hash>": the size in decimal, the hash in 16 hexadecimal digits.
+bool is_hash(const std::string& text) {
+    return text.size() == HASH_DIGITS && all_of_digits(text, std::isxdigit);
+}
+
+// "<size> <head> <hash>": the size in decimal, the hashes in 16 hexadecimal digits each.
 std::optional<host::Fingerprint> parse_line(const std::string& line) {
-    const size_t blank = line.find(' ');
-    if (blank == std::string::npos) {
+    const size_t first = line.find(' ');
+    const size_t second = first == std::string::npos ? first : line.find(' ', first + 1);
+    if (second == std::string::npos) {
         return std::nullopt;
     }
-    const std::string size = line.substr(0, blank);
-    const std::string hash = line.substr(blank + 1);
-    if (!all_of_digits(size, std::isdigit) || hash.size() != HASH_DIGITS ||
-        !all_of_digits(hash, std::isxdigit)) {
+    const std::string size = line.substr(0, first);
+    const std::string head = line.substr(first + 1, second - first - 1);
+    const std::string hash = line.substr(second + 1);
+    if (!all_of_digits(size, std::isdigit) || !is_hash(head) || !is_hash(hash)) {
         return std::nullopt;
     }
     errno = 0;
@@ -43,7 +49,8 @@ std::optional<host::Fingerprint> parse_line(const std::string& line) {
     if (errno == ERANGE) {
         return std::nullopt;
     }
-    return host::Fingerprint{bytes, std::strtoull(hash.c_str(), nullptr, 16)};
+    return host::Fingerprint{bytes, std::strtoull(head.c_str(), nullptr, 16),
+                             std::strtoull(hash.c_str(), nullptr, 16)};
 }
 
 }  // namespace
@@ -69,9 +76,10 @@ std::vector<host::Fingerprint> parse_record(const std::string& text) {
 std::string record_text(const std::vector<host::Fingerprint>& installed) {
     std::string text = std::string(RECORD_HEADER) + "\n";
     for (const host::Fingerprint& fingerprint : installed) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%llu %016llx\n",
+        char line[80];
+        std::snprintf(line, sizeof line, "%llu %016llx %016llx\n",
                       static_cast<unsigned long long>(fingerprint.size),
+                      static_cast<unsigned long long>(fingerprint.head),
                       static_cast<unsigned long long>(fingerprint.hash));
         text += line;
     }
@@ -84,9 +92,11 @@ std::vector<host::Fingerprint> read_record(const host::Place& record) {
 }
 
 bool is_recorded(const std::vector<host::Fingerprint>& installed, const host::Place& file) {
-    const std::uint64_t size = host::size_of(file);
-    const auto same_size = [size](const host::Fingerprint& f) { return f.size == size; };
-    if (std::none_of(installed.begin(), installed.end(), same_size)) {
+    const host::Fingerprint head = host::head_of(file);
+    const auto same_start = [&head](const host::Fingerprint& f) {
+        return f.size == head.size && f.head == head.head;
+    };
+    if (std::none_of(installed.begin(), installed.end(), same_start)) {
         return false;
     }
     const host::Fingerprint fingerprint = host::fingerprint_of(file);

@@ -20,7 +20,8 @@ std::vector<host::Fingerprint> read_record(const host::Place& record);
 std::string record_text(const std::vector<host::Fingerprint>& installed);
 std::vector<host::Fingerprint> parse_record(const std::string& text);
 
-// True when the file is one of the recorded. Only a file of a recorded size is read.
+// True when the file is one of the recorded. Only a file of a recorded size and head is read
+// whole.
 bool is_recorded(const std::vector<host::Fingerprint>& installed, const host::Place& file);
 
 // Writes the record with the replacement added, unless it is there already.

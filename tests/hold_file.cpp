@@ -25,8 +25,8 @@ int wmain(int argc, wchar_t** argv) {
         access = FILE_READ_ATTRIBUTES;
         share = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
     }
-    const HANDLE file = CreateFileW(argv[1], access, share, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE file =
+        CreateFileW(argv[1], access, share, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         std::fprintf(stderr, "cannot open: error %lu\n", GetLastError());
         return 1;

@@ -79,10 +79,17 @@ TEST_F(HostTest, FingerprintsTellFilesApartByEveryByte) {
     write_file(root / "a", big);
     const host::Fingerprint before = host::fingerprint_of(place_of(root / "a"));
     EXPECT_EQ(before.size, big.size());
-    EXPECT_EQ(host::size_of(place_of(root / "a")), big.size());
-    big[200 * 1024] = 'y';
+    const host::Fingerprint head = host::head_of(place_of(root / "a"));
+    EXPECT_EQ(head.size, before.size);
+    EXPECT_EQ(head.head, before.head) << "the head is the same however it is read";
+    big[200 * 1024] = 'y';  // past the head
     write_file(root / "a", big);
-    EXPECT_FALSE(host::fingerprint_of(place_of(root / "a")) == before);
+    const host::Fingerprint after = host::fingerprint_of(place_of(root / "a"));
+    EXPECT_EQ(after.head, before.head);
+    EXPECT_NE(after.hash, before.hash);
+    big[10] = 'y';
+    write_file(root / "a", big);
+    EXPECT_NE(host::head_of(place_of(root / "a")).head, before.head);
     EXPECT_THROW(host::fingerprint_of(place_of(root / "missing")), std::runtime_error);
 }
 

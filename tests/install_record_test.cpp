@@ -6,7 +6,8 @@
 namespace host {
 
 void PrintTo(const Fingerprint& fingerprint, std::ostream* out) {
-    *out << fingerprint.size << " " << std::hex << fingerprint.hash << std::dec;
+    *out << fingerprint.size << " " << std::hex << fingerprint.head << " " << fingerprint.hash
+         << std::dec;
 }
 
 }  // namespace host
@@ -15,7 +16,9 @@ namespace {
 
 TEST(InstallRecordTest, ReadsBackWhatItWritesAndPassesOverTheRest) {
     const std::vector<host::Fingerprint> installed = {
-        {0, 0xEF46DB3751D8E999ULL}, {3, 0x1ULL}, {18446744073709551615ULL, 0xFFFFFFFFFFFFFFFFULL}};
+        {0, 0xEF46DB3751D8E999ULL, 0xEF46DB3751D8E999ULL},
+        {3, 0x2, 0x1},
+        {18446744073709551615ULL, 0, 0xFFFFFFFFFFFFFFFFULL}};
     EXPECT_EQ(parse_record(record_text(installed)), installed);
 
     const struct {
@@ -23,14 +26,18 @@ TEST(InstallRecordTest, ReadsBackWhatItWritesAndPassesOverTheRest) {
         std::string text;
         std::vector<host::Fingerprint> read;
     } cases[] = {
-        {"Windows line breaks", "# x\r\n3 0000000000000001\r\n", {{3, 1}}},
-        {"no final line break", "3 0000000000000001", {{3, 1}}},
-        {"upper-case digits", "3 00000000000000AB\n", {{3, 0xAB}}},
+        {"Windows line breaks", "# x\r\n3 0000000000000002 0000000000000001\r\n", {{3, 2, 1}}},
+        {"no final line break", "3 0000000000000002 0000000000000001", {{3, 2, 1}}},
+        {"upper-case digits", "3 00000000000000CD 00000000000000AB\n", {{3, 0xCD, 0xAB}}},
         {"lines that do not read",
-         "3 1\n3  0000000000000001\n-3 0000000000000001\n3 000000000000000g\n"
-         "18446744073709551616 0000000000000001\n 3 0000000000000001\n4 0000000000000002\n",
-         {{4, 2}}},
-        {"bytes that are no text", std::string("\0\xff 3 0000000000000001\n", 23), {}},
+         "3 1 1\n3 0000000000000001\n3  0000000000000002 0000000000000001\n"
+         "-3 0000000000000002 0000000000000001\n3 0000000000000002 000000000000000g\n"
+         "18446744073709551616 0000000000000002 0000000000000001\n"
+         " 3 0000000000000002 0000000000000001\n4 0000000000000003 0000000000000002\n",
+         {{4, 3, 2}}},
+        {"bytes that are no text",
+         std::string("\0\xff 3 0000000000000002 0000000000000001\n", 40),
+         {}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(parse_record(c.text), c.read) << c.name;

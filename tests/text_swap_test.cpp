@@ -117,6 +117,19 @@ TEST_F(TextSwapTest, TheBackupKeepsTheGamesOwnTextAcrossRuns) {
     }
 }
 
+// The game's update may begin as a recorded translation does and have its size: only all of its
+// bytes tell.
+TEST_F(TextSwapTest, AGameFileThatOnlyBeginsLikeATranslationIsTheGamesOwn) {
+    const std::string translation(100 * 1024, 't');
+    std::string update = translation;
+    update.back() = 'u';
+    write_file(game_file(), "EN1");
+    install_versions({translation.c_str()});
+    write_file(game_file(), update);
+    install_versions({"ZH2"});
+    EXPECT_TRUE(read_file(backup()) == update);
+}
+
 // A record that cannot serve is as if there were none: the run goes on as it would without one,
 // and the record it writes is whole again.
 TEST_F(TextSwapTest, AMissingOrMalformedRecordMeansNoTranslationIsKnown) {

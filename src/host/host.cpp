@@ -1,6 +1,7 @@
 // The parts of the host that are the same on every machine: the probes, the crash-safe copy, the
 // byte comparison and the fingerprint, the run lock, the reading of typed lines and the failure
 // report, over the primitives of machine.hpp.
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -79,9 +80,9 @@ const char* const STILL_LOCKED_REASON = "另一個執行中的 ouo-patch 或 ouo
 const char* const WAITING_NOTICE =
     "這個資料夾裡有另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…";
 
-// Chunk for comparing and reading files; small enough to keep the run's memory flat for files of
-// any size.
-const std::size_t READ_CHUNK = 64 * 1024;
+// Chunk for comparing and reading files: large enough for few calls, small enough to keep the
+// run's memory flat for files of any size.
+const std::size_t READ_CHUNK = 1 << 20;
 
 // The waits between tries of a step that something holds for a moment: growing, about 2 s in all.
 const int RETRY_WAITS_MS[] = {10, 20, 40, 80, 160, 320, 640, 730};
@@ -416,7 +417,7 @@ std::vector<std::optional<size_t>> probe_first(const std::vector<std::vector<Pla
 // --- reading -----------------------------------------------------------------------------------
 
 bool operator==(const Fingerprint& a, const Fingerprint& b) {
-    return a.size == b.size && a.hash == b.hash;
+    return a.size == b.size && a.head == b.head && a.hash == b.hash;
 }
 
 bool files_hold_same_bytes(const Place& a, const Place& b) {
@@ -435,19 +436,31 @@ bool files_hold_same_bytes(const Place& a, const Place& b) {
     return same_rest(reading_a, reading_b);
 }
 
-std::uint64_t size_of(const Place& file) {
+Fingerprint head_of(const Place& file) {
     FileInfo info;
-    open_to_read(file, info);
-    return info.size;
+    const File in = open_to_read(file, info);
+    Reading reading{file.path, in, info.size};
+    std::vector<char> head(std::min<std::uint64_t>(FINGERPRINT_HEAD, info.size));
+    read_fully(reading, head);
+    Xxh64 hash;
+    hash.add(head.data(), head.size());
+    return {info.size, hash.digest(), 0};
 }
 
 Fingerprint fingerprint_of(const Place& file) {
     FileInfo info;
     const File in = open_to_read(file, info);
     Reading reading{file.path, in, info.size};
-    Xxh64 hash;
-    read_whole(reading, [&hash](const char* bytes, std::size_t size) { hash.add(bytes, size); });
-    return {info.size, hash.digest()};
+    Xxh64 head;
+    Xxh64 whole;
+    read_whole(reading, [&](const char* bytes, std::size_t size) {
+        const std::uint64_t before = reading.done - size;  // where these bytes begin
+        if (before < FINGERPRINT_HEAD) {
+            head.add(bytes, std::min<std::uint64_t>(size, FINGERPRINT_HEAD - before));
+        }
+        whole.add(bytes, size);
+    });
+    return {info.size, head.digest(), whole.digest()};
 }
 
 std::optional<std::string> read_small_file(const Place& file, std::size_t limit) {

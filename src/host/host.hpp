@@ -99,17 +99,23 @@ void take_run_lock(const std::string& program_folder, std::chrono::milliseconds 
 // be written from the other.
 bool files_hold_same_bytes(const Place& a, const Place& b);
 
-// What tells one version of a file from another: its size, and a 64-bit hash of its bytes.
+// What tells one version of a file from another: its size, and 64-bit hashes of its first bytes
+// (FINGERPRINT_HEAD of them, or all of a smaller file) and of all its bytes. The head rules most
+// files out at the cost of one read.
 struct Fingerprint {
     std::uint64_t size = 0;
+    std::uint64_t head = 0;
     std::uint64_t hash = 0;
 };
 bool operator==(const Fingerprint& a, const Fingerprint& b);
 
-// The file's size, without reading it. Throws when it cannot be opened.
-std::uint64_t size_of(const Place& file);
+const std::size_t FINGERPRINT_HEAD = 64 * 1024;
 
-// The file's fingerprint, from all its bytes. Throws when it cannot be read whole.
+// The file's size and the hash of its head, with `hash` left 0: the rest is not read. Throws when
+// it cannot be read.
+Fingerprint head_of(const Place& file);
+
+// The file's whole fingerprint, from all its bytes. Throws when it cannot be read whole.
 Fingerprint fingerprint_of(const Place& file);
 
 // The bytes of a small file, up to `limit`; nothing when there is no file at the place, or it is
