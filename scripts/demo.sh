@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Shows the tool at work: builds the Linux program, sets up demo/ as a Wine prefix whose drive C:
-# holds a game below "C:\Program Files (x86)\Quorlan Games" and whose drive D: holds the tool with
-# a replacement text file, runs the tool twice, and shows the files before and after.
+# Shows the tool at work: builds the Linux programs, sets up demo/ as a Wine prefix whose drive C:
+# holds a game below "C:\Program Files (x86)\Quorlan Games" and whose drive D: holds the tools with
+# a replacement text file, runs the tool again with the same and with a newer translation, asks for
+# a game it cannot find, puts the original back with ouo-restore, and shows the files each time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh linux
 cmake --preset native >/dev/null
-cmake --build --preset native --target ouo-patch -j "$(nproc)" >/dev/null
+cmake --build --preset native --target ouo-patch ouo-restore -j "$(nproc)" >/dev/null
 . scripts/wine.sh
 
 demo="$PWD/demo"
@@ -17,7 +18,7 @@ add_drive "$demo/prefix" d "$demo/drive_d"
 make_game "$demo/drive_c/Program Files (x86)/Quorlan Games" $'The original English text of the game\n'
 game=$(game_file "$demo/drive_c/Program Files (x86)/Quorlan Games")
 printf '遊戲的繁體中文文字\n' >"$demo/drive_d/Tools/LocalizedText_en_us.bin"
-cp build/native/ouo-patch "$demo/drive_d/Tools/"
+cp build/native/ouo-patch build/native/ouo-restore "$demo/drive_d/Tools/"
 
 show() {
   echo "  game's file (...\\GamePlayData\\LocalizedText_en_us.bin): $(cat "$game")"
@@ -42,6 +43,12 @@ echo "A second run installs the same text again and keeps the original in the ba
 WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-patch"
 show
 echo
+echo "A newer version of the translation: the backup still keeps the game's original, since"
+echo "OuO_installed.txt beside the tool says that the text in the game is one it installed:"
+printf '遊戲的繁體中文文字，第二版\n' >"$demo/drive_d/Tools/LocalizedText_en_us.bin"
+WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-patch"
+show
+echo
 echo "With the game in a place the search does not look, the tool asks for the folder."
 echo "Here the answers come from standard input: first a wrong path, then the right one:"
 mkdir -p "$demo/drive_d/Games"
@@ -50,5 +57,11 @@ game=$(game_file "$demo/drive_d/Games/Quorlan Games")
 printf 'The game updated its English text\n' >"$game"
 printf 'D:\\nowhere\nD:\\Games\\Quorlan Games\n' |
   WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-patch" 2>&1
+echo "(exit status $?)"
+show
+echo
+echo "The way back: ouo-restore puts the backup over the game's file (it finds the game the same"
+echo "way, and asks here too), and keeps the backup:"
+printf 'D:\\Games\\Quorlan Games\n' | WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-restore" 2>&1
 echo "(exit status $?)"
 show
