@@ -4,7 +4,8 @@
 #   the Linux program: unit, end-to-end and console tests, and the same end-to-end and console
 #   cases against the .exe under Wine;
 #   the Linux program again with address and undefined-behaviour sanitizers;
-#   libFuzzer runs over the reading of typed input and of Steam's list of libraries;
+#   libFuzzer runs over the reading of typed input, of Steam's list of libraries and of a
+#   Bottles placeholder;
 #   the release archives built twice from the commit and compared, and their programs checked;
 #   the benchmark in a small size; and a formatting check.
 set -euo pipefail

@@ -3,7 +3,8 @@
 #   run_fuzzer.sh <fuzzer> <work folder> [seconds]
 # line_input_fuzz: invalid UTF-8, NUL bytes, lone surrogates, a 1 MiB line, "\r" without "\n", no
 # final line end. library_folders_fuzz: Steam's list as Steam writes it, escapes, unbalanced
-# braces, a quote left open, comments.
+# braces, a quote left open, comments. placeholder_fuzz: a Bottles placeholder as PyYAML writes it,
+# plain, quoted, escaped and folded.
 set -euo pipefail
 fuzzer=$1 work=$2 seconds=${3:-30}
 corpus="$work/corpus"
@@ -24,6 +25,14 @@ case "$(basename "$fuzzer")" in
     printf '}} { "libraryfolders" { "0" { "path" "/a" { {' >"$corpus/unbalanced"
     printf '"path" "/a" "path" "/b' >"$corpus/quote-left-open"
     printf '// "path" "/x"\nPATH /a // c\n"path" "a\0b"' >"$corpus/comments-bare-nul"
+    printf '"LibraryFolders"\n{\n\t"TimeNextStatsReport"\t\t"1"\n\t"1"\t\t"/mnt/games"\n}\n' >"$corpus/before-2021"
+    ;;
+  placeholder_fuzz)
+    printf 'Path: /mnt/games/My-Bottle\n' >"$corpus/plain"
+    printf "Path: '/mnt/it''s here'\n" >"$corpus/single-quoted"
+    printf 'Path: "/home/\\u904A\\U0001F3AE/\\"x\\"\\\\"\n' >"$corpus/escapes"
+    printf 'Path: "/a long\n  name\\\n  d"\nName: x\n' >"$corpus/folded"
+    printf 'Name: x\r\nPath: /a b # comment\r\n  more\r\n' >"$corpus/crlf-comment"
     ;;
 esac
 # Every seed whole; then mutations of inputs of up to 4 KiB.
