@@ -3,7 +3,8 @@
 #   the Windows .exe: its checks, and its unit tests under Wine;
 #   the Linux program: unit, end-to-end and console tests, and the same end-to-end and console
 #   cases against the .exe under Wine;
-#   the Linux program again with address and undefined-behaviour sanitizers;
+#   the Linux program again with address and undefined-behaviour sanitizers, and its unit tests with
+#   thread checks (the bounded looks' pool of threads);
 #   libFuzzer runs over the reading of typed input, of Steam's list of libraries and of a
 #   Bottles placeholder;
 #   the release archives built twice from the commit and compared, and their programs checked;
@@ -36,7 +37,12 @@ cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ctest --preset sanitize -j "$jobs"
 
-echo "== Fuzzing typed input"
+echo "== Unit tests with thread checks"
+cmake --preset thread >/dev/null
+cmake --build --preset thread -j "$jobs"
+ctest --preset thread
+
+echo "== Fuzzing what the programs parse"
 cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 ctest --preset fuzz
