@@ -13,12 +13,12 @@
 #include <sstream>
 
 #include "../starting_states.hpp"
+#include "said.hpp"
 #include "sandbox.hpp"
 
 namespace {
 
 const std::string GAME = "D:\\Quorlan Games";
-const std::string DONE = "完成嘍OuO\n";
 
 // The game's file keeps these across every swap.
 const fs::perms GAME_MODE = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
@@ -128,17 +128,6 @@ class IoFailureTest : public SandboxTest {
 
     fs::path backup() const { return program_folder / "OuO_bkup.bin"; }
     fs::path record() const { return program_folder / "OuO_installed.txt"; }
-
-    // Every partial file below the case's folder.
-    std::set<fs::path> partial_files() const {
-        std::set<fs::path> found;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-            if (entry.path().filename().string().find(".ouo-partial") != std::string::npos) {
-                found.insert(entry.path());
-            }
-        }
-        return found;
-    }
 
     // A game's file that the run replaced has its mode and owner still.
     void check_game_kept_its_mode_and_owner(const std::string& what) {

@@ -9,17 +9,11 @@
 #include <string>
 
 #include "host/utf16.hpp"
+#include "said.hpp"
 #include "sandbox.hpp"
 #include "wine.hpp"
 
 namespace {
-
-const std::string ASK =
-    "找不到Quorlan Games文件夾OuO，手動提供路徑喔，如下\n"
-    "C:\\Program Files (x86)\\Quorlan Games\n"
-    "\n\n在下面輸入Quorlan Games路徑\n";
-const std::string REFUSE = "\n\n\n不行不行再來\n";
-const std::string DONE = "完成嘍OuO\n";
 
 const std::string GAME = "D:\\Games\\Quorlan Games";
 

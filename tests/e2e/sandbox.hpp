@@ -8,6 +8,7 @@
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ class SandboxTest : public TempFolderTest {
     std::string lines(const std::string& text) const;
 
     bool under_wine() const { return runner == "wine"; }
+
+    // Every partial file that a copy left below the case's folder.
+    std::set<fs::path> partial_files() const;
 
     std::string runner;
     fs::path program_file;     // the install program as placed, on its drive

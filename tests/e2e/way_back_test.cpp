@@ -3,20 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <set>
-
+#include "said.hpp"
 #include "sandbox.hpp"
 
 namespace {
-
-const std::string ASK =
-    "找不到Quorlan Games文件夾OuO，手動提供路徑喔，如下\n"
-    "C:\\Program Files (x86)\\Quorlan Games\n"
-    "\n\n在下面輸入Quorlan Games路徑\n";
-const std::string DONE = "完成嘍OuO\n";
-const std::string RESTORED = "還原完成嘍OuO\n";
-const std::string ALREADY_RESTORED = "遊戲的檔案已經和備份一樣，不用還原OuO\n";
-const std::string WAITING = "這個資料夾裡有另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…\n";
 
 // --- the way back ------------------------------------------------------------------------------
 
@@ -97,16 +87,6 @@ class RunLockTest : public SandboxTest {
         int status = 0;
         waitpid(run.pid, &status, 0);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    }
-
-    std::set<fs::path> partial_files() const {
-        std::set<fs::path> found;
-        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-            if (entry.path().filename().string().find(".ouo-partial") != std::string::npos) {
-                found.insert(entry.path());
-            }
-        }
-        return found;
     }
 };
 

@@ -5,15 +5,10 @@
 
 #include <functional>
 
+#include "said.hpp"
 #include "sandbox.hpp"
 
 namespace {
-
-const std::string ASK =
-    "找不到Quorlan Games文件夾OuO，手動提供路徑喔，如下\n"
-    "C:\\Program Files (x86)\\Quorlan Games\n"
-    "\n\n在下面輸入Quorlan Games路徑\n";
-const std::string DONE = "完成嘍OuO\n";
 
 const char* const STEAM = ".local/share/Steam";
 const char* const BOTTLE = ".local/share/bottles/bottles/Games";
