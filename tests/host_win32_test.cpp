@@ -246,10 +246,13 @@ TEST(Win32ProbeTest, ALookThatWaitsIsGivenUpOnAndItsWaitCancelled) {
         Sleep(20);
     }
     EXPECT_EQ(host::seam::hangs_ended(), 1u);
+    // A stage of places on the drive that did not answer does not wait for it again.
+    const auto again = std::chrono::steady_clock::now();
+    EXPECT_EQ(host::probe_paths({place_of("Q:\\a"), place_of("Q:\\b")}),
+              (std::vector<bool>{false, false}));
+    EXPECT_LT(std::chrono::steady_clock::now() - again, host::PROBE_BOUND);
     host::seam::inject_hang(nullptr);
     EXPECT_TRUE(host::probe_path(place_of("C:"))) << "the next probe is answered";
-    EXPECT_FALSE(host::probe_path(place_of("Q:\\Games")))
-        << "a drive that did not answer is not asked again";
     EXPECT_TRUE(host::path_exists(place_of("C:")));
 }
 

@@ -126,7 +126,8 @@ Error retry_while_held(const std::function<Error()>& step) {
 // --- probes ------------------------------------------------------------------------------------
 
 // The drives of this run that did not answer a look in time: a share whose host is gone is waited
-// for once, however many places lie on it.
+// for once, however many places of the search lie on it. A single look, as at a typed path, asks
+// again: a disk that was spinning up may answer now.
 std::set<std::string> silent_drives;
 
 // The look at each place, for a stage of probes: none for a place on a silent drive, and one look
@@ -142,7 +143,8 @@ StageLooks looks_for(const std::vector<Place>& places) {
     std::map<std::string, size_t> look_at;
     for (const Place& place : places) {
         machine::ExistenceLook look = machine::existence_look(place);
-        if (!look.ask || silent_drives.count(look.drive) != 0) {
+        const bool silent = places.size() > 1 && silent_drives.count(look.drive) != 0;
+        if (!look.ask || silent) {
             stage.look_of.push_back(std::nullopt);
             continue;
         }

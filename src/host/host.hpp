@@ -75,7 +75,7 @@ bool path_exists(const Place& place);
 // The same test, for places that the run has not reached yet (drives, candidate folders, a typed
 // path), all asked at once: each test that the machine has not answered within a bound (about
 // 1.5 s: a disconnected network share) counts as "cannot look", false, and a drive that did not
-// answer is not waited for again in this run. Never throws, never prints.
+// answer is not waited for again by a stage of several places. Never throws, never prints.
 std::vector<bool> probe_paths(const std::vector<Place>& places);
 bool probe_path(const Place& place);
 

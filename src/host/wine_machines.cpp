@@ -5,7 +5,6 @@
 
 #include <cstdlib>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "host/bounded_look.hpp"
@@ -34,10 +33,6 @@ std::string home_folder() {
     return home;
 }
 
-// Prefixes whose drive links did not answer in time: on a share whose host is gone, they are not
-// waited for again in this run.
-std::set<std::string> silent_prefixes;
-
 }  // namespace
 
 Machine default_machine() {
@@ -45,17 +40,10 @@ Machine default_machine() {
     // A prefix on a share whose host is gone has no drive that answers either.
     const Machine without_drives{
         std::make_shared<const WinePrefix>(WinePrefix{prefix, DriveLinks(), nullptr})};
-    if (silent_prefixes.count(prefix) != 0) {
-        return without_drives;
-    }
     std::vector<std::function<Machine()>> look = {[prefix] {
         return Machine{std::make_shared<const WinePrefix>(wine::look_at_prefix(prefix))};
     }};
-    const std::optional<Machine> found = fetch_all(std::move(look), PROBE_BOUND).front();
-    if (!found) {
-        silent_prefixes.insert(prefix);
-    }
-    return found.value_or(without_drives);
+    return fetch_all(std::move(look), PROBE_BOUND).front().value_or(without_drives);
 }
 
 std::vector<Machine> find_machines() {

@@ -76,9 +76,11 @@ struct Started {
 
 class RunLockTest : public SandboxTest {
   protected:
-    Started start(const std::string& name) {
+    // Starts a run on the drives as they are linked: linking them again while other runs look
+    // would take a drive away under them.
+    Started start(const std::string& name, const std::vector<std::string>& environment) {
         Launch launch = launch_with("");
-        launch.env = link_drives(false);
+        launch.env = environment;
         const fs::path output = root / (name + ".out");
         return {start_program(launch, text_of(output)), output};
     }
@@ -95,6 +97,7 @@ class RunLockTest : public SandboxTest {
 TEST_F(RunLockTest, RunsStartedTogetherTakeTurnsAndAllSucceed) {
     const fs::path game = make_game("E:\\Quorlan Games", "EN1");
     const int rounds = under_wine() ? 4 : 25;
+    const std::vector<std::string> environment = link_drives(false);
     for (int together : {2, 3}) {
         for (int round = 0; round < rounds; ++round) {
             write_file(game, "EN1");
@@ -102,7 +105,7 @@ TEST_F(RunLockTest, RunsStartedTogetherTakeTurnsAndAllSucceed) {
             fs::remove(program_folder / "OuO_installed.txt");
             std::vector<Started> runs;
             for (int i = 0; i < together; ++i) {
-                runs.push_back(start("run" + std::to_string(i)));
+                runs.push_back(start("run" + std::to_string(i), environment));
             }
             for (const Started& started : runs) {
                 EXPECT_EQ(wait_for(started), 0) << read_file(started.output);
@@ -121,14 +124,17 @@ TEST_F(RunLockTest, RunsStartedTogetherTakeTurnsAndAllSucceed) {
 TEST_F(RunLockTest, ASecondRunSaysThatItWaitsForTheFirst) {
     const fs::path game = make_game("E:\\Quorlan Games", std::string(64 << 20, 'e'));
     write_file(program_folder / "LocalizedText_en_us.bin", std::string(64 << 20, 'z'));
-    const Started first = start("first");
+    const std::vector<std::string> environment = link_drives(false);
+    const Started first = start("first", environment);
     // The first run is copying once its partial backup is there, and holds the lock until it ends.
     for (int i = 0; i < 600 && !fs::exists(program_folder / ".OuO_bkup.bin.ouo-partial"); ++i) {
         usleep(10 * 1000);
     }
     ASSERT_TRUE(fs::exists(program_folder / ".OuO_bkup.bin.ouo-partial"))
         << read_file(first.output);
-    const Outcome second = run();
+    Launch launch = launch_with("");
+    launch.env = environment;
+    const Outcome second = run_program(launch);
     EXPECT_EQ(wait_for(first), 0) << read_file(first.output);
     EXPECT_EQ(read_file(first.output), lines(DONE));
     EXPECT_EQ(second.status, 0) << second.err;
