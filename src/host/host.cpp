@@ -360,10 +360,10 @@ std::vector<std::optional<size_t>> probe_first(const std::vector<std::vector<Pla
         looks.emplace_back();
         std::set<std::string> in_list;
         for (const Place& place : places) {
-            looks.back().push_back(machine::existence_look(place));
-            if (!looks.back().back().place.empty() &&
-                in_list.insert(looks.back().back().place).second) {
-                ++lists_at[looks.back().back().place];
+            const machine::ExistenceLook& look =
+                looks.back().emplace_back(machine::existence_look(place));
+            if (!look.place.empty() && in_list.insert(look.place).second) {
+                ++lists_at[look.place];
             }
         }
     }
