@@ -2,6 +2,7 @@
 
 #include "app/advice.hpp"
 #include "app/console.hpp"
+#include "app/console_lines.hpp"
 #include "app/texts.hpp"
 #include "core/notices.hpp"
 #include "files/failure.hpp"
@@ -34,51 +35,77 @@ std::string reason_of(Refused::Why why) {
             return texts::NO_BACKUP_REASON;
         case Refused::BackupIsTranslation:
             return texts::BACKUP_IS_TRANSLATION_REASON;
+        case Refused::NothingToUndo:
+            return texts::NOTHING_TO_UNDO_REASON;
         case Refused::GameNotOurs:
             break;
     }
     return texts::GAME_NOT_OURS_REASON;
 }
 
-// Where the original may still be, when the backup beside the program does not hold it.
+// Where the original may still be, when the backup beside the program does not hold it. Where
+// nothing was installed, nothing is lost: older backups are named, but no repair is asked for.
 std::string advice_of(const Refused& refused) {
-    if (refused.why() != Refused::NoBackup && refused.why() != Refused::BackupIsTranslation) {
+    const bool may_be_lost =
+        refused.why() == Refused::NoBackup || refused.why() == Refused::BackupIsTranslation;
+    if (!may_be_lost && refused.why() != Refused::NothingToUndo) {
         return "";
     }
     if (refused.kept().empty()) {
-        return texts::LAUNCHER_REPAIR_ADVICE;
+        return may_be_lost ? texts::LAUNCHER_REPAIR_ADVICE : "";
     }
-    std::string advice = texts::KEPT_BACKUPS_ADVICE;
+    std::string kept;
     for (size_t i = 0; i < refused.kept().size(); ++i) {
-        advice += (i == 0 ? "" : "、") + refused.kept()[i];
+        kept += (i == 0 ? "" : "、") + refused.kept()[i];
     }
-    return advice;
+    return on_one_line_if_it_fits(texts::KEPT_BACKUPS_ADVICE, "", kept);
 }
 
 std::string with_advice(const std::string& report, const std::string& advice) {
     return advice.empty() ? report : report + "\n" + advice;
 }
 
+std::string report_line(const std::string& path, const std::string& reason) {
+    return on_one_line_if_it_fits(texts::ERROR_PREFIX + path, ": ", reason);
+}
+
+bool is_separator(char c) {
+    return c == '\\' || c == '/';
+}
+
+// Whether the path names a folder of the tool's own files, or something in one.
+FileOf file_of(const std::string& path, const std::vector<std::string>& tool_folders) {
+    for (const std::string& folder : tool_folders) {
+        if (!folder.empty() && path.compare(0, folder.size(), folder) == 0 &&
+            (path.size() == folder.size() || is_separator(folder.back()) ||
+             is_separator(path[folder.size()]))) {
+            return FileOf::Tool;
+        }
+    }
+    return FileOf::Game;
+}
+
 }  // namespace
 
-std::string report_of(const std::exception& failure, Program program) {
-    const std::string prefix = texts::ERROR_PREFIX;
+std::string report_of(const std::exception& failure, Program program,
+                      const std::vector<std::string>& tool_folders) {
     if (const auto* files_failure = dynamic_cast<const files::Failure*>(&failure)) {
         const os::Error error = files_failure->error();
         const std::string report =
-            prefix + files_failure->path() + ": " + reason_of(files_failure->reason(), error);
+            report_line(files_failure->path(), reason_of(files_failure->reason(), error));
         if (files_failure->reason() != files::Reason::System) {
             return report;
         }
         return with_advice(report, advice_for(os::THIS_SYSTEM, os::kind_of(error),
-                                              files_failure->step(), os::is_elevated(), program));
+                                              files_failure->step(), os::is_elevated(), program,
+                                              file_of(files_failure->path(), tool_folders)));
     }
     if (const auto* refused = dynamic_cast<const Refused*>(&failure)) {
-        return with_advice(prefix + refused->path() + ": " + reason_of(refused->why()),
+        return with_advice(report_line(refused->path(), reason_of(refused->why())),
                            advice_of(*refused));
     }
     if (dynamic_cast<const InputEnded*>(&failure) != nullptr) {
-        return prefix + "stdin: " + texts::INPUT_ENDED_REASON;
+        return report_line("stdin", texts::INPUT_ENDED_REASON);
     }
-    return prefix + failure.what();
+    return texts::ERROR_PREFIX + std::string(failure.what());
 }

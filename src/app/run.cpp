@@ -3,6 +3,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/console_lines.hpp"
 #include "app/report.hpp"
 #include "app/texts.hpp"
 #include "core/game_layout.hpp"
@@ -25,14 +26,25 @@ namespace {
 // Whether a run may go on without the lock on its folder, which refuses new files: there it can
 // write no backup or record that another run could spoil. The restore only reads there; the
 // install will write there, and meets a folder the user may not write at its first write, which
-// says what to do, but a medium that takes no writes stops it here, before anything is written.
+// says what to do, but a medium that takes no writes, or a security program that answers "not
+// found" for every new file, stops it here, before anything is written.
 bool may_go_on_without(const files::Failure& failure, Program program) {
     if (failure.reason() != files::Reason::System) {
         return false;
     }
     const os::ErrorKind kind = os::kind_of(failure.error());
     return kind == os::ErrorKind::AccessDenied ||
-           (kind == os::ErrorKind::WriteProtected && program == Program::Restore);
+           (program == Program::Restore &&
+            (kind == os::ErrorKind::WriteProtected || kind == os::ErrorKind::NotFound));
+}
+
+// The text inside one pair of double quotes around the line, as Explorer's "copy as path" and a
+// folder dragged into the console give it; nothing when it is not so wrapped.
+std::optional<std::string> unquoted(const std::string& line) {
+    if (line.size() >= 2 && line.front() == '"' && line.back() == '"') {
+        return line.substr(1, line.size() - 2);
+    }
+    return std::nullopt;
 }
 
 // The user's own folder of the tool, made when it is not there yet; nothing when it cannot be.
@@ -55,6 +67,7 @@ files::Place Run::start() {
     const os::Error error = os::get_program_folder(folder);
     files::throw_if_failed(folder, files::Step::Read, error);
     const files::Place program_folder = files::native_place(folder);
+    tool_folders_.push_back(files::shown_path(program_folder));
     try {
         lock_ = files::RunLock::take(program_folder, longest_lock_wait_,
                                      [this] { console_.write_line(texts::WAITING_NOTICE); });
@@ -67,10 +80,14 @@ files::Place Run::start() {
     // the game. Where the user's folder cannot be had or locked, the run goes on without it.
     user_folder_ = make_user_folder();
     if (user_folder_) {
+        tool_folders_.push_back(files::shown_path(*user_folder_));
+        // Another run from this folder would have been waited for at the folder's lock, when
+        // there was one.
+        const char* const waiting =
+            lock_.held() ? texts::USER_WAITING_NOTICE : texts::ANOTHER_RUN_WAITING_NOTICE;
         try {
-            user_lock_ = files::RunLock::take(*user_folder_, longest_lock_wait_, [this] {
-                console_.write_line(texts::USER_WAITING_NOTICE);
-            });
+            user_lock_ = files::RunLock::take(*user_folder_, longest_lock_wait_,
+                                              [this, waiting] { console_.write_line(waiting); });
         } catch (const files::Failure& failure) {
             if (failure.reason() == files::Reason::StillLocked) {
                 throw;
@@ -88,9 +105,15 @@ files::Place Run::find_install_folder() {
         console_.write_line(texts::PROMPT);
         const std::string line = console_.read_line();
         // The drives are looked at afresh for each line: one may have been added meanwhile.
-        const files::Place typed{discovery::default_machine(pool_), line};
+        const files::MachinePtr machine = discovery::default_machine(pool_);
+        const files::Place typed{machine, line};
+        // The line is tested as it is typed. No Windows name holds a double quote, so a path
+        // pasted or dragged in quotes is tested again without them.
+        const std::optional<std::string> inside = unquoted(line);
         if (probes_.probe_path(typed)) {
             res = typed;
+        } else if (inside && probes_.probe_path({machine, *inside})) {
+            res = files::Place{machine, *inside};
         } else {
             console_.write_line(texts::REFUSAL);
         }
@@ -108,7 +131,7 @@ Tell Run::tell() {
                 console_.write_line(texts::DEST_MISSING_WARNING);
                 break;
             case Notice::BackupKept:
-                console_.write_line(texts::BACKUP_KEPT_NOTICE + notice.path);
+                console_.write_line(on_one_line_if_it_fits(texts::BACKUP_KEPT_NOTICE, "", notice.path));
                 break;
         }
     };
@@ -119,7 +142,7 @@ int run_and_report(Run& run, const std::function<void()>& work) {
         work();
         return 0;
     } catch (const std::exception& failure) {
-        run.console().write_error_line(report_of(failure, run.program()));
+        run.console().write_error_line(report_of(failure, run.program(), run.tool_folders()));
         return 1;
     }
 }

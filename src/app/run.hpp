@@ -6,6 +6,8 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/console.hpp"
 #include "app/program.hpp"
@@ -41,6 +43,10 @@ class Run {
     // the prompt, the line the user types, asked again until something exists at it.
     files::Place find_install_folder();
 
+    // The folders of the tool's own files, as reports name them: the program's, once known, and
+    // the user's folder of the tool.
+    const std::vector<std::string>& tool_folders() const { return tool_folders_; }
+
     Console& console() { return console_; }
     Program program() const { return program_; }
 
@@ -56,6 +62,7 @@ class Run {
     files::RunLock lock_;
     files::RunLock user_lock_;
     std::optional<files::Place> user_folder_;
+    std::vector<std::string> tool_folders_;
 };
 
 // Runs the program's work, and returns its exit status: 0, or after a failure (an exception) 1,

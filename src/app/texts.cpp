@@ -15,9 +15,11 @@ const char* const WAITING_NOTICE =
     "這個資料夾裡有另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…";
 const char* const USER_WAITING_NOTICE =
     "另一個資料夾裡的 ouo-patch 或 ouo-restore 正在執行，等它結束…";
-// Followed on its line by where the old backup is now.
+// Where the run could not lock its own folder, the other run may be from this folder or another.
+const char* const ANOTHER_RUN_WAITING_NOTICE = "另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…";
+// Followed by where the old backup is now, on its line where it fits.
 const char* const BACKUP_KEPT_NOTICE =
-    "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪一個才是原本的，所以改名留著：";
+    "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪個才是原本的，所以改名留著：";
 
 const char* const ERROR_PREFIX = "錯誤：";
 const char* const FOLDER_REASON = "這是資料夾，不是檔案";
@@ -31,36 +33,47 @@ const char* const NO_BACKUP_REASON = "沒有備份檔，沒有東西可以還原
 const char* const BACKUP_IS_TRANSLATION_REASON =
     "這個備份是這個工具裝過的翻譯，不是遊戲原本的檔案，所以沒有還原";
 const char* const GAME_NOT_OURS_REASON =
-    "遊戲的檔案不是這個工具裝過的翻譯，也不是備份，所以沒有還原：它可能是遊戲自己更新過的檔案，"
-    "放回比較舊的備份可能讓遊戲出錯";
+    "遊戲的檔案不是這個工具裝過的翻譯，也不是備份，所以沒有還原：\n"
+    "它可能是遊戲自己更新過的檔案，放回比較舊的備份可能讓遊戲出錯";
+const char* const NOTHING_TO_UNDO_REASON = "遊戲的檔案不是這個工具裝過的翻譯，沒有東西要還原";
 
 const char* const PATCH_RUN_AS_ADMINISTRATOR_ADVICE =
-    "這個資料夾要有系統管理員權限才能寫入：請在「安裝中文.cmd」（或 ouo-patch.exe）"
-    "上按右鍵，選擇「以系統管理員身分執行」。";
+    "這個資料夾要有系統管理員權限才能寫入：請在「安裝中文.cmd」\n"
+    "（或 ouo-patch.exe）上按右鍵，選「以系統管理員身分執行」。";
 const char* const RESTORE_RUN_AS_ADMINISTRATOR_ADVICE =
-    "這個資料夾要有系統管理員權限才能寫入：請在「還原英文.cmd」（或 ouo-restore.exe）"
-    "上按右鍵，選擇「以系統管理員身分執行」。";
+    "這個資料夾要有系統管理員權限才能寫入：請在「還原英文.cmd」\n"
+    "（或 ouo-restore.exe）上按右鍵，選「以系統管理員身分執行」。";
 const char* const WINDOWS_READ_ONLY_FILE_ADVICE =
     "這個檔案是唯讀的：請在檔案上按右鍵，選「內容」，取消勾選「唯讀」後再執行一次。";
 const char* const FILE_IN_USE_ADVICE =
     "遊戲或它的啟動器正開著這個檔案：請先把它們完全關閉，再執行一次。";
+// A file beside the tool, or in the user's folder of the tool, is no file of the game's.
+const char* const TOOL_FILE_IN_USE_ADVICE =
+    "另一個程式正開著這個檔案（例如解壓縮程式、文字編輯器或防毒軟體）：\n"
+    "請先把它關閉，再執行一次。";
 const char* const PATCH_SECURITY_PROGRAM_ADVICE =
-    "資料夾在，卻不能在裡面建立新檔案：防毒或安全性程式（例如 Windows "
-    "安全性的「受控制的資料夾存取」）可能擋住了寫入，請允許 ouo-patch.exe 後再執行一次。";
+    "資料夾在，卻不能在裡面建立新檔案：防毒軟體或安全性軟體可能擋住了寫入\n"
+    "（例如 Windows 安全性的「受控制的資料夾存取」）。\n"
+    "請在它的設定裡允許 ouo-patch.exe，再執行一次。";
 const char* const RESTORE_SECURITY_PROGRAM_ADVICE =
-    "資料夾在，卻不能在裡面建立新檔案：防毒或安全性程式（例如 Windows "
-    "安全性的「受控制的資料夾存取」）可能擋住了寫入，請允許 ouo-restore.exe 後再執行一次。";
+    "資料夾在，卻不能在裡面建立新檔案：防毒軟體或安全性軟體可能擋住了寫入\n"
+    "（例如 Windows 安全性的「受控制的資料夾存取」）。\n"
+    "請在它的設定裡允許 ouo-restore.exe，再執行一次。";
 const char* const WRITE_PROTECTED_ADVICE =
-    "這個磁碟不能寫入（例如開著防寫開關的記憶卡或隨身碟、光碟）：請把工具和它旁邊的檔案"
-    "複製到可以寫入的資料夾，再執行一次。";
+    "這個磁碟不能寫入（例如開著防寫開關的記憶卡或隨身碟、光碟）：\n"
+    "請把工具和它旁邊的檔案複製到可以寫入的資料夾，再執行一次。";
+// The game's drive: moving the tool would not help.
+const char* const GAME_WRITE_PROTECTED_ADVICE =
+    "遊戲所在的磁碟不能寫入（例如開著防寫開關的記憶卡或隨身碟）：\n"
+    "請先讓它可以寫入，再執行一次。";
 const char* const LINUX_READ_ONLY_FILE_ADVICE =
     "這個檔案是唯讀的：請先讓目前的使用者可以寫入它（例如 chmod u+w），再執行一次。";
 const char* const FOLDER_NOT_WRITABLE_ADVICE =
     "目前的使用者不能寫入這個資料夾：請先取得它的寫入權限，或改由它的擁有者執行。";
-// Followed on its line by the older backups, one after another.
+// Followed by the older backups, one after another, on its line where they fit.
 const char* const KEPT_BACKUPS_ADVICE = "工具旁邊還有更早留下的備份，其中可能有遊戲原本的檔案：";
 const char* const LAUNCHER_REPAIR_ADVICE =
-    "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能（Steam："
-    "在遊戲上按右鍵，選「內容」→「已安裝的檔案」→「驗證遊戲檔案的完整性」）。";
+    "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能：\n"
+    "Steam：在遊戲上按右鍵 →「內容」→「已安裝的檔案」→「驗證遊戲檔案的完整性」。";
 
 }  // namespace texts

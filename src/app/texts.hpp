@@ -17,9 +17,10 @@ extern const char* const SRC_MISSING_WARNING;
 extern const char* const DEST_MISSING_WARNING;
 extern const char* const WAITING_NOTICE;
 extern const char* const USER_WAITING_NOTICE;
+extern const char* const ANOTHER_RUN_WAITING_NOTICE;
 extern const char* const BACKUP_KEPT_NOTICE;
 
-// The report: "錯誤：<path>: <reason>".
+// The report: "錯誤：<path>: <reason>", the reason on the next line where the path is long.
 extern const char* const ERROR_PREFIX;
 extern const char* const FOLDER_REASON;
 extern const char* const SAME_FILE_REASON;
@@ -31,16 +32,19 @@ extern const char* const REPLACEMENT_MISSING_REASON;
 extern const char* const NO_BACKUP_REASON;
 extern const char* const BACKUP_IS_TRANSLATION_REASON;
 extern const char* const GAME_NOT_OURS_REASON;
+extern const char* const NOTHING_TO_UNDO_REASON;
 
-// The advice after a report.
+// The advice after a report, each line within an 80-column console.
 // Each program names itself, and its launcher, in what it advises.
 extern const char* const PATCH_RUN_AS_ADMINISTRATOR_ADVICE;
 extern const char* const RESTORE_RUN_AS_ADMINISTRATOR_ADVICE;
 extern const char* const WINDOWS_READ_ONLY_FILE_ADVICE;
 extern const char* const FILE_IN_USE_ADVICE;
+extern const char* const TOOL_FILE_IN_USE_ADVICE;
 extern const char* const PATCH_SECURITY_PROGRAM_ADVICE;
 extern const char* const RESTORE_SECURITY_PROGRAM_ADVICE;
 extern const char* const WRITE_PROTECTED_ADVICE;
+extern const char* const GAME_WRITE_PROTECTED_ADVICE;
 extern const char* const LINUX_READ_ONLY_FILE_ADVICE;
 extern const char* const FOLDER_NOT_WRITABLE_ADVICE;
 extern const char* const KEPT_BACKUPS_ADVICE;

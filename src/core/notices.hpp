@@ -28,6 +28,7 @@ class Refused : public std::exception {
         NoBackup,             // there is nothing to put back
         BackupIsTranslation,  // the backup is a translation the tool installed, not the original
         GameNotOurs,          // the game's file is neither the backup nor a known translation
+        NothingToUndo,        // no backup, and the game's file is no translation the tool knows
     };
 
     // `kept`: the older backups kept beside the program, which may hold the original.

@@ -49,6 +49,12 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
     };
 
     if (!files::path_exists(backup)) {
+        // Without a backup there is nothing to put back; but where the game holds no translation
+        // either, nothing was installed from here that needs undoing.
+        if (files::path_exists(dest) && !is_translation(dest)) {
+            throw Refused(files::shown_path(dest), Refused::NothingToUndo,
+                          kept_backups(program_folder));
+        }
         throw Refused(backup.path, Refused::NoBackup, kept_backups(program_folder));
     }
     if (is_translation(backup)) {
@@ -58,7 +64,7 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
         return Restored::AlreadyThere;
     }
     if (!is_translation(dest)) {
-        throw Refused(dest.path, Refused::GameNotOurs, kept_backups(program_folder));
+        throw Refused(files::shown_path(dest), Refused::GameNotOurs, kept_backups(program_folder));
     }
     files::copy_file_contents(backup, dest);
     return Restored::PutBack;

@@ -45,7 +45,7 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
         tell({Notice::ReplacementMissing, src.path});
     }
     if (!files::path_exists(dest)) {
-        tell({Notice::GameFileMissing, dest.path});
+        tell({Notice::GameFileMissing, files::shown_path(dest)});
     }
     // Without a replacement there is nothing to install; refreshing the backup now would only
     // risk the one copy of the game's original.

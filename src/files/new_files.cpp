@@ -76,7 +76,7 @@ os::NativePath make_new_file(const Place& target, const os::NativePath& real_tar
             break;
         }
     }
-    throw Failure(target.path, Step::Create, error);
+    throw Failure(shown_path(target), Step::Create, error);
 }
 
 }  // namespace files

@@ -14,6 +14,10 @@ os::NativePath native_path(const Place& place) {
     return place.machine ? place.machine->native_path(place.path) : os::native_path(place.path);
 }
 
+std::string shown_path(const Place& place) {
+    return place.machine ? os::text_of(place.machine->native_path(place.path)) : place.path;
+}
+
 ExistenceTest existence_test(const Place& place) {
     if (place.machine) {
         return place.machine->existence_test(place.path);

@@ -58,6 +58,10 @@ Place joined(const Place& folder, const std::string& piece);
 
 os::NativePath native_path(const Place& place);
 
+// The place as the player finds it on this system, for a report: its native path as text (on
+// Linux, a place in a Wine prefix is named by its Linux path, which the player can act on).
+std::string shown_path(const Place& place);
+
 ExistenceTest existence_test(const Place& place);
 
 }  // namespace files

@@ -37,8 +37,8 @@ bool same_rest(Reading& a, Reading& b) {
 
 os::File open_to_read(const Place& place, os::FileInfo& info) {
     os::File file;
-    throw_if_failed(place.path, Step::Read, os::open_for_reading(native_path(place), file));
-    throw_if_failed(place.path, Step::Read, os::get_info(file, info));
+    throw_if_failed(shown_path(place), Step::Read, os::open_for_reading(native_path(place), file));
+    throw_if_failed(shown_path(place), Step::Read, os::get_info(file, info));
     return file;
 }
 
@@ -73,20 +73,20 @@ bool files_hold_same_bytes(const Place& a, const Place& b) {
     const os::File file_a = open_to_read(a, info_a);
     const os::File file_b = open_to_read(b, info_b);
     if (same_file(info_a, info_b)) {
-        throw Failure(b.path, Reason::SameFile);
+        throw Failure(shown_path(b), Reason::SameFile);
     }
     if (!info_a.is_regular || !info_b.is_regular || info_a.size != info_b.size) {
         return false;
     }
-    Reading reading_a(a.path, file_a, info_a.size);
-    Reading reading_b(b.path, file_b, info_b.size);
+    Reading reading_a(shown_path(a), file_a, info_a.size);
+    Reading reading_b(shown_path(b), file_b, info_b.size);
     return same_rest(reading_a, reading_b);
 }
 
 formats::Fingerprint head_of(const Place& file) {
     os::FileInfo info;
     const os::File in = open_to_read(file, info);
-    Reading reading(file.path, in, info.size);
+    Reading reading(shown_path(file), in, info.size);
     std::vector<char> head(std::min<std::uint64_t>(formats::FINGERPRINT_HEAD, info.size));
     reading.next(head);
     return {info.size, formats::head_hash(head.data(), head.size()), 0};
@@ -95,7 +95,7 @@ formats::Fingerprint head_of(const Place& file) {
 formats::Fingerprint fingerprint_of(const Place& file) {
     os::FileInfo info;
     const os::File in = open_to_read(file, info);
-    Reading reading(file.path, in, info.size);
+    Reading reading(shown_path(file), in, info.size);
     formats::Fingerprinting fingerprinting;
     read_whole(reading,
                [&](const char* bytes, std::size_t size) { fingerprinting.add(bytes, size); });
@@ -113,7 +113,7 @@ std::vector<std::string> names_in(const Place& folder) {
 std::optional<std::string> read_small_file(const Place& file, std::size_t limit) {
     const os::NativePath native = native_path(file);
     os::Target found;
-    throw_if_failed(file.path, Step::Read, os::find_target(native, found));
+    throw_if_failed(shown_path(file), Step::Read, os::find_target(native, found));
     if (!found.exists || !found.info.is_regular || found.info.size > limit) {
         return std::nullopt;
     }
@@ -122,7 +122,7 @@ std::optional<std::string> read_small_file(const Place& file, std::size_t limit)
     if (!info.is_regular || info.size > limit) {
         return std::nullopt;  // it changed between the two looks
     }
-    Reading reading(file.path, in, info.size);
+    Reading reading(shown_path(file), in, info.size);
     std::string bytes;
     read_whole(reading,
                [&bytes](const char* chunk, std::size_t size) { bytes.append(chunk, size); });

@@ -23,11 +23,11 @@ RunLock RunLock::take(const Place& folder, std::chrono::milliseconds longest,
         bool busy = false;
         const os::Error error = os::try_lock_folder(native, lock, busy);
         if (!busy) {
-            throw_if_failed(folder.path, Step::Lock, error);
+            throw_if_failed(shown_path(folder), Step::Lock, error);
             return RunLock(std::move(lock));
         }
         if (std::chrono::steady_clock::now() >= give_up_at) {
-            throw Failure(folder.path, Reason::StillLocked);
+            throw Failure(shown_path(folder), Reason::StillLocked);
         }
         if (!told) {
             waiting();

@@ -38,24 +38,24 @@ os::Error retry_while_held(const std::function<os::Error()>& step) {
 // `overwriting`: the file there will be written over, not kept aside.
 os::Target examine_target(const Place& target, const os::FileInfo* source, bool overwriting) {
     os::Target found;
-    throw_if_failed(target.path, Step::FindTarget, os::find_target(native_path(target), found));
+    throw_if_failed(shown_path(target), Step::FindTarget, os::find_target(native_path(target), found));
     if (!found.exists) {
         return found;
     }
     if (found.info.is_folder) {
-        throw Failure(target.path, Reason::IsFolder);
+        throw Failure(shown_path(target), Reason::IsFolder);
     }
     if (source != nullptr && same_file(found.info, *source)) {
-        throw Failure(target.path, Reason::SameFile);
+        throw Failure(shown_path(target), Reason::SameFile);
     }
     if (!overwriting) {
         return found;
     }
     // Windows refuses to replace a read-only file; Wine, run by root, would not.
     if (found.info.read_only) {
-        throw Failure(target.path, Step::ReadOnly, os::ACCESS_DENIED);
+        throw Failure(shown_path(target), Step::ReadOnly, os::ACCESS_DENIED);
     }
-    throw_if_failed(target.path, Step::OpenTarget, retry_while_held([&] {
+    throw_if_failed(shown_path(target), Step::OpenTarget, retry_while_held([&] {
                         os::File probe;
                         return os::open_for_replacing(found.real_path, probe);
                     }));
@@ -113,7 +113,7 @@ void put_in_place(const Place& target, const os::FileInfo* source, const Fill& f
         // Nothing is left beside the target. (After a failure to make the rename durable, the
         // rename has already taken the new file away, and there is nothing to remove.)
         os::remove_file(partial);
-        throw Failure(target.path, outcome.first, outcome.second);
+        throw Failure(shown_path(target), outcome.first, outcome.second);
     }
 }
 
@@ -123,7 +123,7 @@ Fill kernel_copy(const Place& source, const os::File& in, const os::FileInfo& so
         std::uint64_t copied = 0;
         const os::Error error = os::copy_bytes(in, out, source_info.size, copied);
         if (error == 0 && copied != source_info.size) {
-            throw Failure(source.path,
+            throw Failure(shown_path(source),
                           copied < source_info.size ? Reason::EndedEarly : Reason::Grew);
         }
         return error;
@@ -134,7 +134,7 @@ Fill kernel_copy(const Place& source, const os::File& in, const os::FileInfo& so
 os::File open_source(const Place& source, os::FileInfo& info) {
     os::File in = open_to_read(source, info);
     if (info.is_folder) {
-        throw Failure(source.path, Reason::IsFolder);
+        throw Failure(shown_path(source), Reason::IsFolder);
     }
     return in;
 }
@@ -184,7 +184,7 @@ formats::Fingerprint install_file_contents(const Place& source, const Place& tar
     const os::File in = open_source(source, source_info);
     formats::Fingerprinting fingerprinting;
     const auto copy_and_fingerprint = [&](const os::File& out) {
-        Reading reading(source.path, in, source_info.size);
+        Reading reading(shown_path(source), in, source_info.size);
         std::vector<char> chunk(READ_CHUNK);
         while (const std::size_t got = reading.next(chunk)) {
             fingerprinting.add(chunk.data(), got);
@@ -211,7 +211,7 @@ Place keep_aside(const Place& file, const Place& folder,
             const os::Error durable = os::make_rename_durable(to);
             if (durable != 0) {
                 os::rename_file(to, from, false);  // as it was, as far as it can be
-                throw Failure(kept.path, Step::Durable, durable);
+                throw Failure(shown_path(kept), Step::Durable, durable);
             }
             return kept;
         }
@@ -219,7 +219,7 @@ Place keep_aside(const Place& file, const Place& folder,
             break;
         }
     }
-    throw Failure(file.path, Step::KeepAside, error);
+    throw Failure(shown_path(file), Step::KeepAside, error);
 }
 
 }  // namespace files

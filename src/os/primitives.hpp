@@ -30,13 +30,13 @@ enum class ErrorKind {
     Other,
     AccessDenied,    // the user may not (EACCES, EPERM; ERROR_ACCESS_DENIED)
     InUse,           // another program holds the file (ERROR_SHARING_VIOLATION, ..._LOCK_...)
-    FileNotFound,    // ENOENT; ERROR_FILE_NOT_FOUND (not a missing folder on Windows)
+    NotFound,        // nothing there, or no folder for it (ENOENT; ERROR_FILE_NOT_FOUND, ..._PATH_...)
     WriteProtected,  // a medium that takes no writes (EROFS; ERROR_WRITE_PROTECT)
     Exists,          // something is already there (EEXIST; ERROR_ALREADY_EXISTS, ..._FILE_EXISTS)
 };
 ErrorKind kind_of(Error error);
 
-// The system's own words for the error, with its number.
+// The system's own words for the error, with its number, without a sentence's closing stop.
 std::string describe(Error error);
 
 // An error that may pass by itself within moments: on Windows, a virus scanner, indexer or sync

@@ -15,7 +15,7 @@ const std::string ALREADY_RESTORED = "遊戲的檔案已經和備份一樣，不
 const std::string WAITING = "這個資料夾裡有另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…\n";
 const std::string USER_WAITING = "另一個資料夾裡的 ouo-patch 或 ouo-restore 正在執行，等它結束…\n";
 const std::string BACKUP_KEPT =
-    "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪一個才是原本的，所以改名留著：";
+    "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪個才是原本的，所以改名留著：";
 
 // Advice after a refused restore.
 const std::string KEPT_BACKUPS = "工具旁邊還有更早留下的備份，其中可能有遊戲原本的檔案：";

@@ -15,7 +15,7 @@ ErrorKind kind_of(Error error) {
         case EPERM:
             return ErrorKind::AccessDenied;
         case ENOENT:
-            return ErrorKind::FileNotFound;
+            return ErrorKind::NotFound;
         case EROFS:
             return ErrorKind::WriteProtected;
         case EEXIST:

@@ -17,7 +17,8 @@ ErrorKind kind_of(Error error) {
         case ERROR_LOCK_VIOLATION:
             return ErrorKind::InUse;
         case ERROR_FILE_NOT_FOUND:
-            return ErrorKind::FileNotFound;
+        case ERROR_PATH_NOT_FOUND:
+            return ErrorKind::NotFound;
         case ERROR_WRITE_PROTECT:
             return ErrorKind::WriteProtected;
         case ERROR_ALREADY_EXISTS:
@@ -35,8 +36,10 @@ std::string describe(Error error) {
         nullptr, error, 0, reinterpret_cast<wchar_t*>(&buffer), 0, nullptr);
     std::wstring message = length > 0 ? std::wstring(buffer, length) : std::wstring();
     LocalFree(buffer);
+    // A Chinese Windows ends its sentences with a full-width stop; the number follows it.
     while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' ' || message.back() == L'.')) {
+                                message.back() == L' ' || message.back() == L'.' ||
+                                message.back() == L'\u3002')) {
         message.pop_back();
     }
     if (message.empty()) {

@@ -7,6 +7,7 @@
 #include "app/report.hpp"
 #include "app/texts.hpp"
 #include "core/notices.hpp"
+#include "formats/console_width.hpp"
 
 namespace {
 
@@ -14,100 +15,168 @@ using files::Step;
 using os::ErrorKind;
 using os::System;
 
-TEST(AdviceTest, IsChosenByTheSystemTheErrorTheStepTheElevationAndTheProgram) {
+TEST(AdviceTest, IsChosenByTheSystemTheErrorTheStepTheElevationTheProgramAndWhoseFileItIs) {
     struct Case {
         System system;
         ErrorKind kind;
         Step step;
         bool elevated;
         Program program;
+        FileOf file;
         const char* advice;  // nullptr for none
     };
     const Program patch = Program::Patch;
     const Program restore = Program::Restore;
+    const FileOf game = FileOf::Game;
+    const FileOf tool = FileOf::Tool;
     const Case cases[] = {
-        {System::Windows, ErrorKind::AccessDenied, Step::OpenTarget, false, patch,
+        {System::Windows, ErrorKind::AccessDenied, Step::OpenTarget, false, patch, game,
          texts::PATCH_RUN_AS_ADMINISTRATOR_ADVICE},
-        {System::Windows, ErrorKind::AccessDenied, Step::OpenTarget, false, restore,
+        {System::Windows, ErrorKind::AccessDenied, Step::OpenTarget, false, restore, game,
          texts::RESTORE_RUN_AS_ADMINISTRATOR_ADVICE},
-        {System::Windows, ErrorKind::AccessDenied, Step::Create, false, patch,
+        {System::Windows, ErrorKind::AccessDenied, Step::Create, false, patch, tool,
          texts::PATCH_RUN_AS_ADMINISTRATOR_ADVICE},
-        {System::Windows, ErrorKind::AccessDenied, Step::KeepAside, false, patch,
+        {System::Windows, ErrorKind::AccessDenied, Step::KeepAside, false, patch, tool,
          texts::PATCH_RUN_AS_ADMINISTRATOR_ADVICE},
-        {System::Windows, ErrorKind::AccessDenied, Step::Replace, false, patch,
+        {System::Windows, ErrorKind::AccessDenied, Step::Replace, false, patch, game,
          texts::FILE_IN_USE_ADVICE},
-        {System::Windows, ErrorKind::AccessDenied, Step::Durable, false, restore,
+        {System::Windows, ErrorKind::AccessDenied, Step::Durable, false, restore, game,
          texts::FILE_IN_USE_ADVICE},
-        {System::Windows, ErrorKind::AccessDenied, Step::Replace, true, patch,
+        {System::Windows, ErrorKind::AccessDenied, Step::Replace, true, patch, game,
          texts::FILE_IN_USE_ADVICE},
-        {System::Windows, ErrorKind::AccessDenied, Step::Create, true, patch, nullptr},
-        {System::Windows, ErrorKind::AccessDenied, Step::Read, false, patch, nullptr},
-        {System::Windows, ErrorKind::AccessDenied, Step::ReadOnly, false, patch,
+        {System::Windows, ErrorKind::AccessDenied, Step::Replace, false, patch, tool,
+         texts::TOOL_FILE_IN_USE_ADVICE},
+        {System::Windows, ErrorKind::AccessDenied, Step::Create, true, patch, game, nullptr},
+        {System::Windows, ErrorKind::AccessDenied, Step::Read, false, patch, game, nullptr},
+        {System::Windows, ErrorKind::AccessDenied, Step::ReadOnly, false, patch, game,
          texts::WINDOWS_READ_ONLY_FILE_ADVICE},
-        {System::Windows, ErrorKind::AccessDenied, Step::ReadOnly, true, restore,
+        {System::Windows, ErrorKind::AccessDenied, Step::ReadOnly, true, restore, tool,
          texts::WINDOWS_READ_ONLY_FILE_ADVICE},
-        {System::Windows, ErrorKind::InUse, Step::Read, false, patch, texts::FILE_IN_USE_ADVICE},
-        {System::Windows, ErrorKind::InUse, Step::OpenTarget, true, patch,
+        {System::Windows, ErrorKind::InUse, Step::Read, false, patch, game,
          texts::FILE_IN_USE_ADVICE},
-        {System::Windows, ErrorKind::FileNotFound, Step::Create, false, patch,
+        {System::Windows, ErrorKind::InUse, Step::OpenTarget, true, patch, game,
+         texts::FILE_IN_USE_ADVICE},
+        {System::Windows, ErrorKind::InUse, Step::Read, false, patch, tool,
+         texts::TOOL_FILE_IN_USE_ADVICE},
+        {System::Windows, ErrorKind::InUse, Step::OpenTarget, false, restore, tool,
+         texts::TOOL_FILE_IN_USE_ADVICE},
+        {System::Windows, ErrorKind::NotFound, Step::Create, false, patch, game,
          texts::PATCH_SECURITY_PROGRAM_ADVICE},
-        {System::Windows, ErrorKind::FileNotFound, Step::Create, false, restore,
+        {System::Windows, ErrorKind::NotFound, Step::Create, false, restore, game,
          texts::RESTORE_SECURITY_PROGRAM_ADVICE},
-        {System::Windows, ErrorKind::FileNotFound, Step::Read, false, patch, nullptr},
-        {System::Windows, ErrorKind::WriteProtected, Step::Lock, false, patch,
+        {System::Windows, ErrorKind::NotFound, Step::Lock, false, patch, tool,
+         texts::PATCH_SECURITY_PROGRAM_ADVICE},
+        {System::Windows, ErrorKind::NotFound, Step::Lock, true, restore, tool,
+         texts::RESTORE_SECURITY_PROGRAM_ADVICE},
+        {System::Windows, ErrorKind::NotFound, Step::Read, false, patch, game, nullptr},
+        {System::Windows, ErrorKind::WriteProtected, Step::Lock, false, patch, tool,
          texts::WRITE_PROTECTED_ADVICE},
-        {System::Windows, ErrorKind::WriteProtected, Step::Create, true, restore,
+        {System::Windows, ErrorKind::WriteProtected, Step::Create, true, restore, tool,
          texts::WRITE_PROTECTED_ADVICE},
-        {System::Windows, ErrorKind::Other, Step::Create, false, patch, nullptr},
-        {System::Linux, ErrorKind::AccessDenied, Step::OpenTarget, false, patch,
+        {System::Windows, ErrorKind::WriteProtected, Step::Create, false, patch, game,
+         texts::GAME_WRITE_PROTECTED_ADVICE},
+        {System::Windows, ErrorKind::WriteProtected, Step::OpenTarget, true, restore, game,
+         texts::GAME_WRITE_PROTECTED_ADVICE},
+        {System::Windows, ErrorKind::Other, Step::Create, false, patch, game, nullptr},
+        {System::Linux, ErrorKind::AccessDenied, Step::OpenTarget, false, patch, game,
          texts::LINUX_READ_ONLY_FILE_ADVICE},
-        {System::Linux, ErrorKind::AccessDenied, Step::Create, false, restore,
+        {System::Linux, ErrorKind::AccessDenied, Step::Create, false, restore, game,
          texts::FOLDER_NOT_WRITABLE_ADVICE},
-        {System::Linux, ErrorKind::AccessDenied, Step::Replace, true, patch,
+        {System::Linux, ErrorKind::AccessDenied, Step::Replace, true, patch, game,
          texts::FOLDER_NOT_WRITABLE_ADVICE},
-        {System::Linux, ErrorKind::AccessDenied, Step::KeepAside, false, patch,
+        {System::Linux, ErrorKind::AccessDenied, Step::KeepAside, false, patch, tool,
          texts::FOLDER_NOT_WRITABLE_ADVICE},
-        {System::Linux, ErrorKind::AccessDenied, Step::Read, false, patch, nullptr},
-        {System::Linux, ErrorKind::WriteProtected, Step::Create, false, patch,
+        {System::Linux, ErrorKind::AccessDenied, Step::Read, false, patch, game, nullptr},
+        {System::Linux, ErrorKind::WriteProtected, Step::Create, false, patch, tool,
          texts::WRITE_PROTECTED_ADVICE},
-        {System::Linux, ErrorKind::FileNotFound, Step::Create, false, patch, nullptr},
+        {System::Linux, ErrorKind::WriteProtected, Step::Create, false, patch, game,
+         texts::GAME_WRITE_PROTECTED_ADVICE},
+        {System::Linux, ErrorKind::NotFound, Step::Create, false, patch, game, nullptr},
     };
     for (const Case& c : cases) {
         const std::string row = std::string(c.system == System::Windows ? "Windows" : "Linux") +
                                 ", kind " + std::to_string(static_cast<int>(c.kind)) + ", step " +
                                 std::to_string(static_cast<int>(c.step)) +
                                 (c.elevated ? ", elevated" : "") +
-                                (c.program == restore ? ", restore" : ", patch");
-        EXPECT_EQ(advice_for(c.system, c.kind, c.step, c.elevated, c.program),
+                                (c.program == restore ? ", restore" : ", patch") +
+                                (c.file == tool ? ", the tool's file" : ", the game's file");
+        EXPECT_EQ(advice_for(c.system, c.kind, c.step, c.elevated, c.program, c.file),
                   c.advice != nullptr ? c.advice : "")
             << row;
     }
 }
 
 TEST(ReportTest, NamesThePlaceAndTheReasonInTheProgramsWords) {
+    const std::string prefix = texts::ERROR_PREFIX;
     EXPECT_EQ(
         report_of(files::Failure("D:\\Tools\\x.bin", files::Reason::EndedEarly), Program::Patch),
-        std::string(texts::ERROR_PREFIX) + "D:\\Tools\\x.bin: " + texts::ENDED_EARLY_REASON);
-    const std::string no_backup =
-        std::string(texts::ERROR_PREFIX) + "D:\\Tools\\OuO_bkup.bin: " + texts::NO_BACKUP_REASON;
+        prefix + "D:\\Tools\\x.bin: " + texts::ENDED_EARLY_REASON);
+    const std::string no_backup = prefix + "D:\\Tools\\OuO_bkup.bin: " + texts::NO_BACKUP_REASON;
     EXPECT_EQ(report_of(Refused("D:\\Tools\\OuO_bkup.bin", Refused::NoBackup), Program::Restore),
               no_backup + "\n" + texts::LAUNCHER_REPAIR_ADVICE)
         << "nothing beside the tool holds the original";
     EXPECT_EQ(report_of(Refused("D:\\Tools\\OuO_bkup.bin", Refused::NoBackup,
-                                {"D:\\Tools\\OuO_bkup.1.bin", "D:\\Tools\\OuO_bkup.2.bin"}),
+                                {"D:\\Tools\\OuO_bkup.1.bin"}),
                         Program::Restore),
-              no_backup + "\n" + texts::KEPT_BACKUPS_ADVICE +
-                  "D:\\Tools\\OuO_bkup.1.bin、D:\\Tools\\OuO_bkup.2.bin");
+              no_backup + "\n" + texts::KEPT_BACKUPS_ADVICE + "D:\\Tools\\OuO_bkup.1.bin");
     EXPECT_EQ(report_of(Refused("D:\\x.bin", Refused::GameNotOurs), Program::Restore),
-              std::string(texts::ERROR_PREFIX) + "D:\\x.bin: " + texts::GAME_NOT_OURS_REASON)
+              prefix + "D:\\x.bin: " + texts::GAME_NOT_OURS_REASON)
         << "the English is most likely in the game";
+    EXPECT_EQ(report_of(Refused("D:\\x.bin", Refused::NothingToUndo), Program::Restore),
+              prefix + "D:\\x.bin: " + texts::NOTHING_TO_UNDO_REASON)
+        << "nothing was lost: no repair to point to";
     const std::string system_failure =
         report_of(files::Failure("D:\\x.bin", Step::Read, os::ACCESS_DENIED), Program::Patch);
-    EXPECT_EQ(
-        system_failure.rfind(
-            std::string(texts::ERROR_PREFIX) + "D:\\x.bin: " + os::describe(os::ACCESS_DENIED), 0),
-        0u)
+    EXPECT_EQ(system_failure.rfind(prefix + "D:\\x.bin: " + os::describe(os::ACCESS_DENIED), 0),
+              0u)
         << system_failure;
+}
+
+// A console 80 columns wide: a path that leaves no room for what follows it on its line is
+// followed by a line break, never broken by the console in the middle of a word.
+TEST(ReportTest, PutsWhatFollowsALongPathOnTheNextLine) {
+    const std::string prefix = texts::ERROR_PREFIX;
+    const std::string game =
+        "C:\\Program Files (x86)\\Quorlan Games\\Tarnwick\\live\\PatcherData\\PatchableFiles\\"
+        "GamePlayData\\LocalizedText_en_us.bin";
+    EXPECT_EQ(report_of(Refused(game, Refused::GameNotOurs), Program::Restore),
+              prefix + game + "\n" + texts::GAME_NOT_OURS_REASON);
+    const std::string kept = "D:\\遊戲工具\\ouo-patch 第二版\\OuO_bkup.1.bin";
+    EXPECT_EQ(report_of(Refused("D:\\Tools\\OuO_bkup.bin", Refused::NoBackup, {kept, kept}),
+                        Program::Restore),
+              prefix + "D:\\Tools\\OuO_bkup.bin: " + texts::NO_BACKUP_REASON + "\n" +
+                  texts::KEPT_BACKUPS_ADVICE + "\n" + kept + "、" + kept);
+    // Where the reason just fits, it stays on the path's line.
+    std::string path = "D:\\";
+    while (formats::columns_of(prefix + path + "x: " + texts::INPUT_ENDED_REASON) < 80) {
+        path += "x";
+    }
+    EXPECT_EQ(report_of(files::Failure(path, Step::Read, 0), Program::Patch).find('\n'),
+              std::string::npos);
+}
+
+// What to do about a file held open depends on whose file it is: the game's is held by the game
+// or its launcher; the tool's own, by whatever opened it beside the tool.
+TEST(ReportTest, AdvisesByWhoseFileItIs) {
+    const std::vector<std::string> tool_folders = {"D:\\Tools", "C:\\Users\\me\\ouo-patch"};
+    const struct {
+        std::string path;
+        FileOf file;
+    } cases[] = {
+        {"D:\\Tools\\LocalizedText_en_us.bin", FileOf::Tool},
+        {"D:\\Tools", FileOf::Tool},
+        {"C:\\Users\\me\\ouo-patch\\OuO_installed.txt", FileOf::Tool},
+        {"D:\\Tools 2\\LocalizedText_en_us.bin", FileOf::Game},
+        {"D:\\Games\\Quorlan Games\\LocalizedText_en_us.bin", FileOf::Game},
+    };
+    for (const auto& c : cases) {
+        const std::string report = report_of(
+            files::Failure(c.path, Step::Replace, os::ACCESS_DENIED), Program::Patch, tool_folders);
+        EXPECT_EQ(report.substr(report.find('\n') + 1),
+                  advice_for(os::THIS_SYSTEM, os::kind_of(os::ACCESS_DENIED), Step::Replace,
+                             os::is_elevated(), Program::Patch, c.file))
+            << c.path;
+    }
 }
 
 }  // namespace

@@ -396,6 +396,10 @@ TEST_F(TextSwapTest, TheRestoreRefusesAndChangesNothing) {
         const char* named;
     } cases[] = {
         {"no backup", "<missing>", "ZH1", "<missing>", Refused::NoBackup, "OuO_bkup.bin"},
+        {"nothing installed: no backup, no translation", "<missing>", "EN2", "<missing>",
+         Refused::NothingToUndo, "LocalizedText_en_us.bin"},
+        {"nothing installed, an older backup beside", "<missing>", "EN2", "EN1",
+         Refused::NothingToUndo, "LocalizedText_en_us.bin"},
         {"a backup that is a translation", "ZH1", "ZH2", "EN1", Refused::BackupIsTranslation,
          "OuO_bkup.bin"},
         {"a backup that is the replacement beside the tool", "ZH3", "ZH1", "<missing>",

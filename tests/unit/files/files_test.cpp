@@ -155,7 +155,7 @@ TEST_F(FilesTest, CopyRefusalsNameThePlaceAndLeaveTheTargetAsItWas) {
         files::copy_file_contents(place_of(root / "missing"), place_of(root / "target"));
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.step(), files::Step::Read);
-        EXPECT_EQ(os::kind_of(failure.error()), os::ErrorKind::FileNotFound) << failure.what();
+        EXPECT_EQ(os::kind_of(failure.error()), os::ErrorKind::NotFound) << failure.what();
     }
     EXPECT_THROW(files::write_file_contents("new", place_of(root / "folder")), Failure);
 

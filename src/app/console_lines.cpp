@@ -1,0 +1,12 @@
+#include "app/console_lines.hpp"
+
+#include "formats/console_width.hpp"
+
+std::string on_one_line_if_it_fits(const std::string& start, const std::string& separator,
+                                   const std::string& rest) {
+    const std::string one_line = start + separator + rest;
+    if (formats::columns_of(one_line.substr(0, one_line.find('\n'))) < CONSOLE_COLUMNS) {
+        return one_line;
+    }
+    return start + "\n" + rest;
+}
