@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 
 namespace discovery {
 
@@ -43,6 +44,17 @@ os::NativePath WinePrefix::native_path(const std::string& text) const {
     std::string native = text;
     std::replace(native.begin(), native.end(), '\\', '/');
     return native;
+}
+
+std::string WinePrefix::shown_path(const std::string& text) const {
+    std::string shown = native_path(text);
+    if (starts_with_drive_prefix(text)) {
+        if (const std::optional<std::string> drive = drive_of(drive_letter_of(text))) {
+            shown = *drive + below_drive(text);
+        }
+    }
+    // A relative link leads through "dosdevices/.."; pieces join with doubled separators.
+    return std::filesystem::path(shown).lexically_normal().string();
 }
 
 std::optional<std::string> WinePrefix::drive_of(char letter) const {

@@ -38,6 +38,9 @@ class WinePrefix : public files::Machine {
 
     os::NativePath native_path(const std::string& text) const override;
     files::ExistenceTest existence_test(const std::string& text) const override;
+    // Through the folder that the drive's link leads to, where it is known
+    // (~/.wine/drive_c/Quorlan Games/...), as a player finds it in a file manager.
+    std::string shown_path(const std::string& text) const override;
 
   private:
     // The drive that a test of the letter waits for: the folder its link leads to, when the links

@@ -15,7 +15,7 @@ os::NativePath native_path(const Place& place) {
 }
 
 std::string shown_path(const Place& place) {
-    return place.machine ? os::text_of(place.machine->native_path(place.path)) : place.path;
+    return place.machine ? place.machine->shown_path(place.path) : place.path;
 }
 
 ExistenceTest existence_test(const Place& place) {

@@ -40,6 +40,9 @@ class Machine {
 
     // The existence test of the place that the path text names.
     virtual ExistenceTest existence_test(const std::string& text) const = 0;
+
+    // The native path text of the place as the player finds it on the system, for a report.
+    virtual std::string shown_path(const std::string& text) const = 0;
 };
 
 using MachinePtr = std::shared_ptr<const Machine>;

@@ -3,6 +3,7 @@
 // end early, for every N from the first call of the run to the last, from four starting states,
 // with the kernel's copy and with its fallback. Each failure that the run survives must be one
 // that it may survive; after each, a clean run must leave what a run that met no failure leaves.
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 namespace {
 
 const std::string GAME = "D:\\Quorlan Games";
+const std::string DATA_FILE =
+    "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData\\LocalizedText_en_us.bin";
 
 // The game's file keeps these across every swap.
 const fs::perms GAME_MODE = fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read;
@@ -182,7 +185,9 @@ class IoFailureTest : public SandboxTest {
             EXPECT_EQ(result.outcome.status, 1) << what << ": " << result.outcome.err;
             EXPECT_EQ(result.outcome.out.find("完成嘍OuO"), std::string::npos) << what;
             EXPECT_EQ(result.outcome.err.rfind("錯誤：", 0), 0u) << what;
-            const size_t reason = result.outcome.err.find(": ");
+            // The path ends at its reason, on its line or on the next.
+            const size_t reason =
+                std::min(result.outcome.err.find(": "), result.outcome.err.find_first_of("\r\n"));
             const std::string named = result.outcome.err.substr(0, reason);
             EXPECT_TRUE(reason != std::string::npos &&
                         named.find_first_of("/\\") != std::string::npos)
@@ -300,7 +305,8 @@ TEST_F(IoFailureTest, ASecondRunThatCannotCompareKeepsTheOriginal) {
         const Result result = run_failing({n, call, false, false});
         const std::string what = call + std::string(" ") + std::to_string(n);
         EXPECT_EQ(result.outcome.status, 1) << what;
-        EXPECT_NE(result.outcome.err.find(".bin: "), std::string::npos)
+        EXPECT_TRUE(result.outcome.err.find(".bin: ") != std::string::npos ||
+                    result.outcome.err.find(".bin" + lines("\n")) != std::string::npos)
             << what << ": " << result.outcome.err;
         EXPECT_EQ(read_file(backup()), "original") << what;
         EXPECT_EQ(read_file(game), "new text") << what;
@@ -361,7 +367,7 @@ TEST_P(DiskFullTest, LeavesEveryFileAsItWas) {
                   std::string("OUO_NO_COPY_RANGE=") + (fallback ? "1" : "0")};
     const Outcome outcome = run(launch);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find(c.named_in_report + ": File too large"), std::string::npos)
+    EXPECT_EQ(outcome.err.find(report(shown(c.named_in_report), "File too large")), 0u)
         << outcome.err;
     EXPECT_TRUE(read_file(game_path) == game_bytes) << "the game's file changed";
     // The older backup as it was, or kept aside for a whole new one.
@@ -376,9 +382,9 @@ TEST_P(DiskFullTest, LeavesEveryFileAsItWas) {
 INSTANTIATE_TEST_SUITE_P(
     OneMiBLimit, DiskFullTest,
     ::testing::Combine(::testing::Values(DiskFullCase{"WhileWritingTheBackup", 3 << 20, 1000,
-                                                      "OuO_bkup.bin"},
+                                                      "D:\\Tools\\OuO_bkup.bin"},
                                          DiskFullCase{"WhileWritingTheGameFile", 1000, 3 << 20,
-                                                      "GamePlayData\\LocalizedText_en_us.bin"}),
+                                                      GAME + DATA_FILE}),
                        ::testing::Bool()),
     [](const ::testing::TestParamInfo<std::tuple<DiskFullCase, bool>>& info) {
         return std::string(std::get<0>(info.param).name) +

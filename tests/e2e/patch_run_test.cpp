@@ -16,6 +16,8 @@
 namespace {
 
 const std::string GAME = "D:\\Games\\Quorlan Games";
+const std::string GAME_FILE =
+    GAME + "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData\\LocalizedText_en_us.bin";
 
 using PatchRunTest = SandboxTest;
 
@@ -75,8 +77,11 @@ TEST_F(PatchRunTest, ADeeperInstallIsNotSearchedFor) {
 
 TEST_F(PatchRunTest, RefusesUntilSomethingExistsAtTheTypedPath) {
     const fs::path game = make_game(GAME, "original");
-    const Outcome outcome = run("\n\"" + GAME + "\"\nD:\\Games\\Quorlan\n" + GAME + "\n");
-    EXPECT_EQ(outcome.out, lines(ASK + REFUSE + ASK + REFUSE + ASK + REFUSE + ASK + DONE));
+    // Quotes around a path that is not there, and a quote that is not one of a pair, are refused.
+    const Outcome outcome = run("\nD:\\Games\\Quorlan\n\"D:\\Games\\Quorlan\"\n\"" + GAME + "\n" +
+                                GAME + "\n");
+    EXPECT_EQ(outcome.out,
+              lines(ASK + REFUSE + ASK + REFUSE + ASK + REFUSE + ASK + REFUSE + ASK + DONE));
     EXPECT_EQ(outcome.status, 0);
     EXPECT_EQ(read_file(game), "new text");
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
@@ -107,7 +112,11 @@ INSTANTIATE_TEST_SUITE_P(
         TypedCase{"LowerCaseDrive", GAME, "d" + GAME.substr(1) + "\n"},
         TypedCase{"ChineseAndEmoji", "D:\\遊戲 🎮\\Quorlan Games", "D:\\遊戲 🎮\\Quorlan Games\n"},
         TypedCase{"AnyName", "D:\\Games\\Tarnwick installs", "D:\\Games\\Tarnwick installs\n"},
-        TypedCase{"AfterAByteOrderMark", GAME, "\xEF\xBB\xBF" + GAME + "\r\n"}),
+        TypedCase{"AfterAByteOrderMark", GAME, "\xEF\xBB\xBF" + GAME + "\r\n"},
+        // As Explorer's "copy as path" and a folder dragged into the console give it.
+        TypedCase{"InDoubleQuotes", GAME, "\"" + GAME + "\"\r\n"},
+        TypedCase{"ChineseInDoubleQuotes", "D:\\遊戲 🎮\\Quorlan Games",
+                  "\"D:\\遊戲 🎮\\Quorlan Games\"\n"}),
     [](const ::testing::TestParamInfo<TypedCase>& info) { return info.param.name; });
 
 TEST_F(PatchRunTest, ATypedFileIsAcceptedAndFailsInTheSwap) {
@@ -184,10 +193,8 @@ TEST_P(MissingFileTest, WarnsAndWritesNothing) {
         EXPECT_NE(outcome.err.find("GamePlayData"), std::string::npos) << outcome.err;
     } else {
         // The files beside the program are named as the system names them.
-        const std::string replacement = under_wine()
-                                            ? "D:\\Tools\\LocalizedText_en_us.bin"
-                                            : text_of(program_folder / "LocalizedText_en_us.bin");
-        EXPECT_EQ(outcome.err, lines("錯誤：" + replacement + ": 找不到要替換的檔案\n"));
+        const std::string replacement = shown("D:\\Tools\\LocalizedText_en_us.bin");
+        EXPECT_EQ(outcome.err, lines(report(replacement, "找不到要替換的檔案") + "\n"));
     }
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "older backup");
     EXPECT_EQ(read_file(game_file(GAME)), GetParam().game ? "original" : "<missing>");
@@ -207,9 +214,7 @@ TEST_F(PatchRunTest, TheProgramInTheGamesDataFolderLeavesTheGameFile) {
     const Outcome outcome = run(GAME + "\n");
     EXPECT_EQ(outcome.out, lines(ASK));
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find("LocalizedText_en_us.bin: 來源與目標是同一個檔案"),
-              std::string::npos)
-        << outcome.err;
+    EXPECT_EQ(outcome.err, lines(report(shown(GAME_FILE), "來源與目標是同一個檔案") + "\n"));
     EXPECT_EQ(read_file(game), "original");
 }
 
@@ -264,10 +269,15 @@ TEST_P(LockedFileTest, StopsWithoutTouchingTheGameFile) {
     EXPECT_EQ(outcome.out.rfind(lines(ASK), 0), 0u) << outcome.out;
     EXPECT_EQ(outcome.out.find(DONE), std::string::npos) << outcome.out;
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_NE(outcome.err.find(c.named_in_report + ": "), std::string::npos) << outcome.err;
+    const std::string named = "錯誤：" + shown(c.named_in_report);
+    EXPECT_EQ(outcome.err.find(named), 0u) << outcome.err;
+    EXPECT_NE(std::string(":\r\n").find(outcome.err[named.size()]), std::string::npos)
+        << outcome.err;
     const std::string advice = under_wine() ? c.advice_wine : c.advice_native;
     if (advice.empty()) {
-        EXPECT_EQ(outcome.err.find(lines("\n")), outcome.err.size() - lines("\n").size())
+        // The reason, after the path on its line or on the next, is the last line.
+        const std::string reason = outcome.err.substr(named.size() + 1);
+        EXPECT_EQ(reason.find(lines("\n")), reason.size() - lines("\n").size())
             << "no advice: " << outcome.err;
     } else {
         EXPECT_NE(outcome.err.find(advice), std::string::npos) << outcome.err;
@@ -288,15 +298,15 @@ const char* const FOLDER_NOT_WRITABLE = "不能寫入這個資料夾";
 INSTANTIATE_TEST_SUITE_P(
     AsAnOrdinaryUser, LockedFileTest,
     ::testing::Values(LockedCase{"ReadOnlyRecord", "original", true, false, true, true,
-                                 "OuO_installed.txt", READ_ONLY, READ_ONLY},
+                                 "D:\\Tools\\OuO_installed.txt", READ_ONLY, READ_ONLY},
                       LockedCase{"ReadOnlyProgramFolder", "original", false, true, true, true,
-                                 "OuO_installed.txt", FOLDER_NOT_WRITABLE, ""},
+                                 "D:\\Tools\\OuO_installed.txt", FOLDER_NOT_WRITABLE, ""},
                       LockedCase{"ReadOnlyProgramFolderAndAnOlderBackup", "older backup", false,
-                                 true, true, true, "OuO_bkup.bin", FOLDER_NOT_WRITABLE, ""},
+                                 true, true, true, "D:\\Tools\\OuO_bkup.bin", FOLDER_NOT_WRITABLE, ""},
                       LockedCase{"ReadOnlyGameFile", "original", true, true, true, false,
-                                 "LocalizedText_en_us.bin", READ_ONLY, READ_ONLY},
+                                 GAME_FILE, READ_ONLY, READ_ONLY},
                       LockedCase{"ReadOnlyGameFolder", "original", true, true, false, true,
-                                 "LocalizedText_en_us.bin", FOLDER_NOT_WRITABLE, ""}),
+                                 GAME_FILE, FOLDER_NOT_WRITABLE, ""}),
     [](const ::testing::TestParamInfo<LockedCase>& info) { return info.param.name; });
 
 // --- where the program lies -----------------------------------------------------------------
@@ -335,7 +345,7 @@ TEST_F(PatchRunTest, AProgramFolderNamedWithABackslashWorks) {
     fs::remove(folder / "LocalizedText_en_us.bin");
     const Outcome missing = run(GAME + "\n");
     EXPECT_EQ(missing.err,
-              "錯誤：" + text_of(folder) + "/LocalizedText_en_us.bin: 找不到要替換的檔案\n");
+              report(text_of(folder) + "/LocalizedText_en_us.bin", "找不到要替換的檔案") + "\n");
 }
 
 TEST_F(PatchRunTest, ATrailingBlankIsPartOfTheTypedPath) {
@@ -352,11 +362,18 @@ TEST_F(PatchRunTest, ATrailingBlankIsPartOfTheTypedPath) {
 // A game or its launcher holds the game's file open, as Windows lets a program do. Whatever it
 // shares, the replacement would fail; the run says that the file is in use. A hold that takes
 // part in sharing is seen before anything is written (32); one that only looks at the file's
-// attributes takes no part in it and is met by the replace (5).
+// attributes takes no part in it and is met by the replace (5). A file beside the tool is held by
+// no game: an unpacker or an editor still has it open, and the advice says so.
 struct Hold {
+    const char* name;
+    std::string file;  // Windows path text
     const char* sharing;
     const char* error;
+    const char* advice;  // a phrase of it
 };
+
+const char* const GAME_HOLDS_IT = "遊戲或它的啟動器正開著這個檔案";
+const char* const ANOTHER_PROGRAM_HOLDS_IT = "另一個程式正開著這個檔案（例如解壓縮程式、文字編輯器或防毒軟體）";
 
 class HeldFileTest : public PatchRunTest, public ::testing::WithParamInterface<Hold> {};
 
@@ -368,11 +385,8 @@ TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
     const fs::path game = make_game(GAME, "original");
     fs::copy_file(helper, program_folder / "hold_file.exe");
     Launch hold;
-    hold.argv = {wine::loader(), "D:\\Tools\\hold_file.exe",
-                 GAME +
-                     "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData"
-                     "\\LocalizedText_en_us.bin",
-                 "60", GetParam().sharing};
+    hold.argv = {wine::loader(), "D:\\Tools\\hold_file.exe", GetParam().file, "60",
+                 GetParam().sharing};
     hold.env = link_drives(false);
     const fs::path said = root / "hold_file.out";
     const pid_t holder = start_program(hold, text_of(said));
@@ -388,19 +402,26 @@ TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.err.find(GetParam().error), std::string::npos)
         << "the system's message for a file in use: " << outcome.err;
-    EXPECT_NE(outcome.err.find("啟動器"), std::string::npos) << "the advice: " << outcome.err;
+    EXPECT_EQ(outcome.err.find("錯誤：" + GetParam().file), 0u) << outcome.err;
+    EXPECT_NE(outcome.err.find(GetParam().advice), std::string::npos)
+        << "the advice: " << outcome.err;
     EXPECT_EQ(read_file(game), "original");
     EXPECT_NE(read_file(program_folder / "OuO_bkup.bin"), "new text");
     EXPECT_EQ(std::distance(fs::directory_iterator(game.parent_path()), fs::directory_iterator()),
               1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Sharing, HeldFileTest,
-                         ::testing::Values(Hold{"none", "(32)"}, Hold{"rw", "(32)"},
-                                           Hold{"rwd", "(32)"}, Hold{"attributes", "(5)"}),
-                         [](const ::testing::TestParamInfo<Hold>& info) {
-                             return std::string(info.param.sharing);
-                         });
+const std::string REPLACEMENT = "D:\\Tools\\LocalizedText_en_us.bin";
+
+INSTANTIATE_TEST_SUITE_P(
+    Sharing, HeldFileTest,
+    ::testing::Values(Hold{"none", GAME_FILE, "none", "(32)", GAME_HOLDS_IT},
+                      Hold{"rw", GAME_FILE, "rw", "(32)", GAME_HOLDS_IT},
+                      Hold{"rwd", GAME_FILE, "rwd", "(32)", GAME_HOLDS_IT},
+                      Hold{"attributes", GAME_FILE, "attributes", "(5)", GAME_HOLDS_IT},
+                      Hold{"ReplacementInAnUnpacker", REPLACEMENT, "none", "(32)",
+                           ANOTHER_PROGRAM_HOLDS_IT}),
+    [](const ::testing::TestParamInfo<Hold>& info) { return std::string(info.param.name); });
 
 // --- bad input ------------------------------------------------------------------------------
 

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "formats/console_width.hpp"
+
 const std::string ASK =
     "找不到Quorlan Games文件夾OuO，手動提供路徑喔，如下\n"
     "C:\\Program Files (x86)\\Quorlan Games\n"
@@ -17,8 +19,21 @@ const std::string USER_WAITING = "另一個資料夾裡的 ouo-patch 或 ouo-res
 const std::string BACKUP_KEPT =
     "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪個才是原本的，所以改名留著：";
 
+// What follows a path, on the path's line where the line fits a console 80 columns wide, else on
+// the next.
+inline std::string after_path(const std::string& start, const std::string& separator,
+                              const std::string& rest) {
+    const std::string line = start + separator + rest.substr(0, rest.find('\n'));
+    return formats::columns_of(line) < 80 ? start + separator + rest : start + "\n" + rest;
+}
+
+// The report of a failure, without its advice.
+inline std::string report(const std::string& path, const std::string& reason) {
+    return after_path("錯誤：" + path, ": ", reason);
+}
+
 // Advice after a refused restore.
 const std::string KEPT_BACKUPS = "工具旁邊還有更早留下的備份，其中可能有遊戲原本的檔案：";
 const std::string LAUNCHER_REPAIR =
-    "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能（Steam："
-    "在遊戲上按右鍵，選「內容」→「已安裝的檔案」→「驗證遊戲檔案的完整性」）。";
+    "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能：\n"
+    "Steam：在遊戲上按右鍵 →「內容」→「已安裝的檔案」→「驗證遊戲檔案的完整性」。";

@@ -80,6 +80,10 @@ fs::path SandboxTest::folder_of(const std::string& path_text) {
     return drive(letter) / fs::u8path(below.empty() ? "." : below.substr(1));
 }
 
+std::string SandboxTest::shown(const std::string& path_text) {
+    return under_wine() ? path_text : text_of(folder_of(path_text));
+}
+
 void SandboxTest::place_program(const std::string& folder_text, const std::string& replacement) {
     if (!program_file.empty()) {
         fs::remove(program_file);

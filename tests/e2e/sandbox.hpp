@@ -28,6 +28,10 @@ class SandboxTest : public TempFolderTest {
     // The folder that Windows path text such as "D:\Tools" names.
     fs::path folder_of(const std::string& path_text);
 
+    // The path as the program names it in a report: under Wine the Windows path text, natively the
+    // Linux path of what it names.
+    std::string shown(const std::string& path_text);
+
     // Puts both programs into the folder named by Windows path text, with the replacement.
     void place_program(const std::string& folder_text, const std::string& replacement);
 

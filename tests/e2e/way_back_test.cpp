@@ -18,8 +18,9 @@ struct RestoreCase {
     const char* game;    // the game's file when the restore runs
     int status;
     std::string said;    // on standard output after the search or the prompt
-    const char* named;   // in the report on failure, with its reason
-    std::string advice;  // the line after the report: "" for none, "kept" for the kept backup
+    const char* named;   // the file the report names on failure: "backup", or "game"
+    const char* reason;  // the reason it gives
+    std::string advice;  // the lines after the report: "" for none, "kept" for the kept backup
     const char* game_after;
 };
 
@@ -51,14 +52,17 @@ TEST_P(RestoreTest, PutsTheOriginalBackOnlyOverAnInstalledTranslation) {
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
     EXPECT_EQ(outcome.out, lines(asked + c.said));
     if (c.status != 0) {
-        const std::string kept_text = under_wine() ? "D:\\Tools\\OuO_bkup.1.bin" : text_of(kept);
-        const std::string advice = c.advice == "kept" ? KEPT_BACKUPS + kept_text : c.advice;
-        const size_t report_end = outcome.err.find(lines("\n"));
-        EXPECT_EQ(outcome.err.rfind("錯誤：", 0), 0u) << outcome.err;
-        EXPECT_NE(outcome.err.substr(0, report_end).find(c.named), std::string::npos)
-            << outcome.err;
-        EXPECT_EQ(outcome.err.substr(report_end),
-                  lines("\n" + (advice.empty() ? "" : advice + "\n")));
+        const std::string advice = c.advice == "kept"
+                                       ? after_path(KEPT_BACKUPS, "", shown("D:\\Tools\\OuO_bkup.1.bin"))
+                                       : c.advice;
+        const std::string named =
+            std::string(c.named) == "game"
+                ? shown(install +
+                        "\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData\\"
+                        "LocalizedText_en_us.bin")
+                : shown("D:\\Tools\\OuO_bkup.bin");
+        EXPECT_EQ(outcome.err,
+                  lines(report(named, c.reason) + "\n" + (advice.empty() ? "" : advice + "\n")));
     }
     EXPECT_EQ(read_file(game), c.game_after);
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), c.backup) << "the backup stays";
@@ -70,18 +74,23 @@ INSTANTIATE_TEST_SUITE_P(
     Outcomes, RestoreTest,
     ::testing::Values(
         RestoreCase{"OverTheLatestTranslation", false, "EN1", "<missing>", "ZH2", 0, RESTORED, "",
-                    "", "EN1"},
-        RestoreCase{"OverAnEarlierTranslationTyped", true, "EN1", "<missing>", "ZH1", 0, RESTORED,
                     "", "", "EN1"},
+        RestoreCase{"OverAnEarlierTranslationTyped", true, "EN1", "<missing>", "ZH1", 0, RESTORED,
+                    "", "", "", "EN1"},
         RestoreCase{"AlreadyTheOriginal", false, "EN1", "<missing>", "EN1", 0, ALREADY_RESTORED, "",
-                    "", "EN1"},
-        RestoreCase{"NoBackup", false, "<missing>", "<missing>", "ZH2", 1, "",
-                    "OuO_bkup.bin: 沒有備份檔，沒有東西可以還原", LAUNCHER_REPAIR, "ZH2"},
-        RestoreCase{"TheBackupIsATranslation", false, "ZH1", "EN1", "ZH2", 1, "",
-                    "OuO_bkup.bin: 這個備份是這個工具裝過的翻譯", "kept", "ZH2"},
-        RestoreCase{"TheGameHasAFileOfItsOwn", false, "EN1", "<missing>", "EN2", 1, "",
-                    "LocalizedText_en_us.bin: 遊戲的檔案不是這個工具裝過的翻譯，也不是備份", "",
-                    "EN2"}),
+                    "", "", "EN1"},
+        RestoreCase{"NoBackup", false, "<missing>", "<missing>", "ZH2", 1, "", "backup",
+                    "沒有備份檔，沒有東西可以還原", LAUNCHER_REPAIR, "ZH2"},
+        RestoreCase{"TheBackupIsATranslation", false, "ZH1", "EN1", "ZH2", 1, "", "backup",
+                    "這個備份是這個工具裝過的翻譯，不是遊戲原本的檔案，所以沒有還原", "kept",
+                    "ZH2"},
+        RestoreCase{"TheGameHasAFileOfItsOwn", false, "EN1", "<missing>", "EN2", 1, "", "game",
+                    "遊戲的檔案不是這個工具裝過的翻譯，也不是備份，所以沒有還原：\n"
+                    "它可能是遊戲自己更新過的檔案，放回比較舊的備份可能讓遊戲出錯",
+                    "", "EN2"},
+        // Nothing to undo: no repair is asked for, as if the English were lost.
+        RestoreCase{"NothingWasInstalled", false, "<missing>", "<missing>", "EN2", 1, "", "game",
+                    "遊戲的檔案不是這個工具裝過的翻譯，沒有東西要還原", "", "EN2"}),
     [](const ::testing::TestParamInfo<RestoreCase>& info) { return info.param.name; });
 
 // --- a player's season, across folders ----------------------------------------------------------
@@ -111,9 +120,8 @@ TEST_F(SandboxTest, AGameUpdateKeepsTheOlderBackupAside) {
     ASSERT_EQ(run().status, 0);
     write_file(game, "EN2");
     const Outcome outcome = run();
-    const std::string kept =
-        under_wine() ? "D:\\Tools\\OuO_bkup.1.bin" : text_of(program_folder / "OuO_bkup.1.bin");
-    EXPECT_EQ(outcome.out, lines(BACKUP_KEPT + kept + "\n" + DONE)) << outcome.err;
+    const std::string kept = shown("D:\\Tools\\OuO_bkup.1.bin");
+    EXPECT_EQ(outcome.out, lines(after_path(BACKUP_KEPT, "", kept) + "\n" + DONE)) << outcome.err;
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.1.bin"), "EN1");
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "EN2");
 }

@@ -175,7 +175,10 @@ TEST_F(PrefixSearchTest, WithoutTheGameAnywhereTheFirstFolderFoundIsTaken) {
     fs::create_directories(home / "Games/other/drive_c/Quorlan Games");
     const Outcome outcome = run_at_home();
     EXPECT_EQ(outcome.out, "DEST DNE\n");
-    EXPECT_NE(outcome.err.find("C:\\Quorlan Games\\Tarnwick"), std::string::npos) << outcome.err;
+    // Named by its Linux path, through the drive's link, as a player finds it in a file manager.
+    EXPECT_EQ(outcome.err.find("錯誤：" + text_of(home / ".wine/drive_c/Quorlan Games/Tarnwick")),
+              0u)
+        << outcome.err;
     EXPECT_EQ(outcome.status, 1);
 }
 
