@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Checks that the players' guide quotes the program exactly: every message quoted in the guide
-(a line of its own: four blanks, then the message in 「」) is one the program can print, and
-every message that the program can print is quoted.
+(four blanks, then the message in 「」; a message of several lines goes on, each line after its
+first indented by six blanks) is one the program can print, and every message that the program can
+print is quoted. Every line of every message fits a console 80 columns wide, where a Chinese
+character takes two.
 
     check_guide.py GUIDE SOURCE_FOLDER
 
@@ -13,12 +15,15 @@ text taken away.
 import pathlib
 import re
 import sys
+import unicodedata
 
 CONSTANT = re.compile(r'const char\* const ([A-Z_]+) =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 MESSAGE_NAME = re.compile(
     r"(NOTICE|EXAMPLE_PATH|PROMPT|REFUSAL|COMPLETION|WARNING|ADVICE|REASON|ERROR_PREFIX)$")
-QUOTED_LINE = re.compile(r"^    「(.*)」$")
+QUOTED_START = re.compile(r"^    「(.*)$")
+QUOTED_MORE = re.compile(r"^      (\S.*)$")
+CONSOLE_COLUMNS = 80
 ESCAPES = {"\\": "\\", '"': '"', "n": "\n", "t": "\t", "r": "\r"}
 
 
@@ -36,15 +41,41 @@ def program_messages(source_folder):
     return messages
 
 
+def quoted_messages(lines):
+    quoted = []
+    for number, line in enumerate(lines):
+        start = QUOTED_START.match(line)
+        if not start:
+            continue
+        message = [start.group(1)]
+        for more in lines[number + 1:]:
+            if not QUOTED_MORE.match(more):
+                break
+            message.append(QUOTED_MORE.match(more).group(1))
+        text = "\n".join(message)
+        if text.endswith("」"):
+            quoted.append(text[:-1])
+    return quoted
+
+
+def columns(line):
+    # Ambiguous characters (…, →) take two columns in a Traditional Chinese console.
+    return sum(2 if unicodedata.east_asian_width(c) in "WFA" else 1 for c in line)
+
+
 def main():
     guide, source_folder = sys.argv[1], sys.argv[2]
     messages = program_messages(source_folder)
     lines = pathlib.Path(guide).read_text(encoding="utf-8").splitlines()
-    quoted = [m.group(1) for m in map(QUOTED_LINE.match, lines) if m]
+    quoted = quoted_messages(lines)
     problems = [f"the guide quotes what the program never prints: 「{q}」"
                 for q in quoted if q not in messages]
     problems += [f"the guide does not explain {where}: 「{text}」"
                  for text, where in messages.items() if text not in quoted]
+    problems += [f"a line of {where} takes {columns(line)} columns, not fewer than "
+                 f"{CONSOLE_COLUMNS}: {line}"
+                 for text, where in messages.items() for line in text.split("\n")
+                 if columns(line) >= CONSOLE_COLUMNS]
     for problem in problems:
         print("FAILED: " + problem)
     if problems or len(messages) < 10:
