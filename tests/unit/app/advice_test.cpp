@@ -148,11 +148,13 @@ TEST(ReportTest, PutsWhatFollowsALongPathOnTheNextLine) {
                   texts::KEPT_BACKUPS_ADVICE + "\n" + kept + "、" + kept);
     // Where the reason just fits, it stays on the path's line.
     std::string path = "D:\\";
-    while (formats::columns_of(prefix + path + "x: " + texts::INPUT_ENDED_REASON) < 80) {
+    while (formats::columns_of(prefix + path + "x: " + texts::ENDED_EARLY_REASON) < 80) {
         path += "x";
     }
-    EXPECT_EQ(report_of(files::Failure(path, Step::Read, 0), Program::Patch).find('\n'),
-              std::string::npos);
+    EXPECT_EQ(report_of(files::Failure(path, files::Reason::EndedEarly), Program::Patch),
+              prefix + path + ": " + texts::ENDED_EARLY_REASON);
+    EXPECT_EQ(report_of(files::Failure(path + "x", files::Reason::EndedEarly), Program::Patch),
+              prefix + path + "x\n" + texts::ENDED_EARLY_REASON);
 }
 
 // What to do about a file held open depends on whose file it is: the game's is held by the game

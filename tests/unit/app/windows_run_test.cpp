@@ -1,7 +1,8 @@
-// A run on Windows whose program folder lies on a medium that takes no writes (Windows says 19,
-// ERROR_WRITE_PROTECT, at its lock; Wine never does, so the test seam says it): the restore, which
-// only reads there, goes on and puts the original back; the install stops before it writes
-// anything, and says what to do.
+// A run on Windows whose program folder refuses the run's lock file: on a medium that takes no
+// writes (Windows says 19, ERROR_WRITE_PROTECT), or where controlled folder access blocks new files
+// (it says "not found", 2 or at times 3). Wine never does either, so the test seam says it. The
+// restore, which only reads there, goes on and puts the original back; the install stops before
+// it writes anything, and says what to do.
 #include <windows.h>
 
 #include "app/report.hpp"
@@ -14,6 +15,18 @@
 
 namespace {
 
+struct RefusedLock {
+    const char* name;
+    DWORD error;
+    const char* install_advice;
+};
+
+const RefusedLock REFUSED_LOCKS[] = {
+    {"a write-protected medium", ERROR_WRITE_PROTECT, texts::WRITE_PROTECTED_ADVICE},
+    {"controlled folder access (2)", ERROR_FILE_NOT_FOUND, texts::PATCH_SECURITY_PROGRAM_ADVICE},
+    {"controlled folder access (3)", ERROR_PATH_NOT_FOUND, texts::PATCH_SECURITY_PROGRAM_ADVICE},
+};
+
 class WindowsRunTest : public TempFolderTest {
   protected:
     void TearDown() override {
@@ -22,38 +35,46 @@ class WindowsRunTest : public TempFolderTest {
     }
 
     // The run's first Win32 file call is the creation of its lock file.
-    static void write_protect_the_lock() {
-        seam::inject(1, 1, seam::Fault::Fail, ERROR_WRITE_PROTECT, "CreateFileW");
+    static void refuse_the_lock(DWORD error) {
+        seam::inject(1, 1, seam::Fault::Fail, error, "CreateFileW");
     }
 };
 
-TEST_F(WindowsRunTest, OnAWriteProtectedMediumTheRestoreGoesOnAndPutsTheOriginalBack) {
+TEST_F(WindowsRunTest, WhereTheFolderRefusesTheLockTheRestoreGoesOnAndPutsTheOriginalBack) {
     const fs::path tools = root / "Tools";
     const fs::path install = root / "Quorlan Games";
-    write_file(tools / "OuO_bkup.bin", "EN1");
-    write_file(tools / "LocalizedText_en_us.bin", "ZH1");
-    write_file(install / GAME_DATA_FOLDER / GAME_FILE_NAME, "ZH1");
+    for (const RefusedLock& refused : REFUSED_LOCKS) {
+        write_file(tools / "OuO_bkup.bin", "EN1");
+        write_file(tools / "LocalizedText_en_us.bin", "ZH1");
+        write_file(install / GAME_DATA_FOLDER / GAME_FILE_NAME, "ZH1");
 
-    write_protect_the_lock();
-    ::Run run(Program::Restore);
-    EXPECT_NO_THROW(run.start());
-    EXPECT_EQ(seam::faulted_call(), "CreateFileW") << "the lock met the write protection";
-    EXPECT_EQ(restore_the_bin(place_of(install), place_of(tools), run.user_folder()),
-              Restored::PutBack);
-    EXPECT_EQ(read_file(install / GAME_DATA_FOLDER / GAME_FILE_NAME), "EN1");
+        refuse_the_lock(refused.error);
+        ::Run run(Program::Restore);
+        EXPECT_NO_THROW(run.start()) << refused.name;
+        EXPECT_EQ(seam::faulted_call(), "CreateFileW") << refused.name << ": the lock was refused";
+        EXPECT_EQ(restore_the_bin(place_of(install), place_of(tools), run.user_folder()),
+                  Restored::PutBack)
+            << refused.name;
+        EXPECT_EQ(read_file(install / GAME_DATA_FOLDER / GAME_FILE_NAME), "EN1") << refused.name;
+    }
 }
 
-TEST_F(WindowsRunTest, OnAWriteProtectedMediumTheInstallStopsWithTheAdvice) {
-    write_protect_the_lock();
-    ::Run run(Program::Patch);
-    try {
-        run.start();
-        ADD_FAILURE() << "the install went on";
-    } catch (const files::Failure& failure) {
-        EXPECT_EQ(failure.step(), files::Step::Lock);
-        EXPECT_EQ(failure.error(), static_cast<os::Error>(ERROR_WRITE_PROTECT));
-        const std::string report = report_of(failure, Program::Patch);
-        EXPECT_EQ(report.substr(report.find('\n') + 1), texts::WRITE_PROTECTED_ADVICE) << report;
+TEST_F(WindowsRunTest, WhereTheFolderRefusesTheLockTheInstallStopsWithTheAdvice) {
+    for (const RefusedLock& refused : REFUSED_LOCKS) {
+        refuse_the_lock(refused.error);
+        ::Run run(Program::Patch);
+        try {
+            run.start();
+            ADD_FAILURE() << refused.name << ": the install went on";
+        } catch (const files::Failure& failure) {
+            EXPECT_EQ(failure.step(), files::Step::Lock) << refused.name;
+            EXPECT_EQ(failure.error(), static_cast<os::Error>(refused.error)) << refused.name;
+            const std::string report = report_of(failure, Program::Patch, run.tool_folders());
+            const std::string advice = "\n" + std::string(refused.install_advice);
+            EXPECT_TRUE(report.size() > advice.size() &&
+                        report.compare(report.size() - advice.size(), advice.size(), advice) == 0)
+                << refused.name << ": " << report;
+        }
     }
 }
 
