@@ -11,8 +11,7 @@ std::string in_use_advice(FileOf file) {
     return file == FileOf::Game ? texts::FILE_IN_USE_ADVICE : texts::TOOL_FILE_IN_USE_ADVICE;
 }
 
-std::string windows_advice(ErrorKind kind, Step step, bool elevated, Program program,
-                           FileOf file) {
+std::string windows_advice(ErrorKind kind, Step step, bool elevated, Program program, FileOf file) {
     if (kind == ErrorKind::InUse) {
         return in_use_advice(file);
     }

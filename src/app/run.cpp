@@ -131,7 +131,8 @@ Tell Run::tell() {
                 console_.write_line(texts::DEST_MISSING_WARNING);
                 break;
             case Notice::BackupKept:
-                console_.write_line(on_one_line_if_it_fits(texts::BACKUP_KEPT_NOTICE, "", notice.path));
+                console_.write_line(
+                    on_one_line_if_it_fits(texts::BACKUP_KEPT_NOTICE, "", notice.path));
                 break;
         }
     };

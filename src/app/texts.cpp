@@ -16,7 +16,8 @@ const char* const WAITING_NOTICE =
 const char* const USER_WAITING_NOTICE =
     "另一個資料夾裡的 ouo-patch 或 ouo-restore 正在執行，等它結束…";
 // Where the run could not lock its own folder, the other run may be from this folder or another.
-const char* const ANOTHER_RUN_WAITING_NOTICE = "另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…";
+const char* const ANOTHER_RUN_WAITING_NOTICE =
+    "另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…";
 // Followed by where the old backup is now, on its line where it fits.
 const char* const BACKUP_KEPT_NOTICE =
     "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪個才是原本的，所以改名留著：";

@@ -18,6 +18,7 @@ enum class Restored {
 // written: when there is no backup (NothingToUndo when the game's file is no translation either);
 // when the backup is itself a translation; and when the game's file is neither the backup nor a
 // translation (it may be the game's own newer file, which the older backup could break). A refusal
-// names the older backups kept beside the program, which may hold the original. Throws a files::Failure when a file cannot be read or the write fails.
+// names the older backups kept beside the program, which may hold the original. Throws a
+// files::Failure when a file cannot be read or the write fails.
 Restored restore_the_bin(const files::Place& install_folder, const files::Place& program_folder,
                          const std::optional<files::Place>& user_folder);

@@ -48,7 +48,8 @@ bool path_exists(const Place& place) {
 
 bool path_is_taken(const Place& place) {
     os::Target found;
-    throw_if_failed(shown_path(place), Step::FindTarget, os::find_target(native_path(place), found));
+    throw_if_failed(shown_path(place), Step::FindTarget,
+                    os::find_target(native_path(place), found));
     return found.exists;
 }
 

@@ -38,7 +38,8 @@ os::Error retry_while_held(const std::function<os::Error()>& step) {
 // `overwriting`: the file there will be written over, not kept aside.
 os::Target examine_target(const Place& target, const os::FileInfo* source, bool overwriting) {
     os::Target found;
-    throw_if_failed(shown_path(target), Step::FindTarget, os::find_target(native_path(target), found));
+    throw_if_failed(shown_path(target), Step::FindTarget,
+                    os::find_target(native_path(target), found));
     if (!found.exists) {
         return found;
     }

@@ -30,7 +30,7 @@ enum class ErrorKind {
     Other,
     AccessDenied,    // the user may not (EACCES, EPERM; ERROR_ACCESS_DENIED)
     InUse,           // another program holds the file (ERROR_SHARING_VIOLATION, ..._LOCK_...)
-    NotFound,        // nothing there, or no folder for it (ENOENT; ERROR_FILE_NOT_FOUND, ..._PATH_...)
+    NotFound,        // nothing there (ENOENT; ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND)
     WriteProtected,  // a medium that takes no writes (EROFS; ERROR_WRITE_PROTECT)
     Exists,          // something is already there (EEXIST; ERROR_ALREADY_EXISTS, ..._FILE_EXISTS)
 };

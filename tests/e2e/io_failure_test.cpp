@@ -3,9 +3,9 @@
 // end early, for every N from the first call of the run to the last, from four starting states,
 // with the kernel's copy and with its fallback. Each failure that the run survives must be one
 // that it may survive; after each, a clean run must leave what a run that met no failure leaves.
-#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
 
 #include <cstdlib>
 #include <iostream>

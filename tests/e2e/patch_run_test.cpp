@@ -78,8 +78,8 @@ TEST_F(PatchRunTest, ADeeperInstallIsNotSearchedFor) {
 TEST_F(PatchRunTest, RefusesUntilSomethingExistsAtTheTypedPath) {
     const fs::path game = make_game(GAME, "original");
     // Quotes around a path that is not there, and a quote that is not one of a pair, are refused.
-    const Outcome outcome = run("\nD:\\Games\\Quorlan\n\"D:\\Games\\Quorlan\"\n\"" + GAME + "\n" +
-                                GAME + "\n");
+    const Outcome outcome =
+        run("\nD:\\Games\\Quorlan\n\"D:\\Games\\Quorlan\"\n\"" + GAME + "\n" + GAME + "\n");
     EXPECT_EQ(outcome.out,
               lines(ASK + REFUSE + ASK + REFUSE + ASK + REFUSE + ASK + REFUSE + ASK + DONE));
     EXPECT_EQ(outcome.status, 0);
@@ -302,9 +302,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LockedCase{"ReadOnlyProgramFolder", "original", false, true, true, true,
                                  "D:\\Tools\\OuO_installed.txt", FOLDER_NOT_WRITABLE, ""},
                       LockedCase{"ReadOnlyProgramFolderAndAnOlderBackup", "older backup", false,
-                                 true, true, true, "D:\\Tools\\OuO_bkup.bin", FOLDER_NOT_WRITABLE, ""},
-                      LockedCase{"ReadOnlyGameFile", "original", true, true, true, false,
-                                 GAME_FILE, READ_ONLY, READ_ONLY},
+                                 true, true, true, "D:\\Tools\\OuO_bkup.bin", FOLDER_NOT_WRITABLE,
+                                 ""},
+                      LockedCase{"ReadOnlyGameFile", "original", true, true, true, false, GAME_FILE,
+                                 READ_ONLY, READ_ONLY},
                       LockedCase{"ReadOnlyGameFolder", "original", true, true, false, true,
                                  GAME_FILE, FOLDER_NOT_WRITABLE, ""}),
     [](const ::testing::TestParamInfo<LockedCase>& info) { return info.param.name; });
@@ -373,7 +374,8 @@ struct Hold {
 };
 
 const char* const GAME_HOLDS_IT = "遊戲或它的啟動器正開著這個檔案";
-const char* const ANOTHER_PROGRAM_HOLDS_IT = "另一個程式正開著這個檔案（例如解壓縮程式、文字編輯器或防毒軟體）";
+const char* const ANOTHER_PROGRAM_HOLDS_IT =
+    "另一個程式正開著這個檔案（例如解壓縮程式、文字編輯器或防毒軟體）";
 
 class HeldFileTest : public PatchRunTest, public ::testing::WithParamInterface<Hold> {};
 

@@ -52,9 +52,9 @@ TEST_P(RestoreTest, PutsTheOriginalBackOnlyOverAnInstalledTranslation) {
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
     EXPECT_EQ(outcome.out, lines(asked + c.said));
     if (c.status != 0) {
-        const std::string advice = c.advice == "kept"
-                                       ? after_path(KEPT_BACKUPS, "", shown("D:\\Tools\\OuO_bkup.1.bin"))
-                                       : c.advice;
+        const std::string advice =
+            c.advice == "kept" ? after_path(KEPT_BACKUPS, "", shown("D:\\Tools\\OuO_bkup.1.bin"))
+                               : c.advice;
         const std::string named =
             std::string(c.named) == "game"
                 ? shown(install +

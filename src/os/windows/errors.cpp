@@ -37,9 +37,9 @@ std::string describe(Error error) {
     std::wstring message = length > 0 ? std::wstring(buffer, length) : std::wstring();
     LocalFree(buffer);
     // A Chinese Windows ends its sentences with a full-width stop; the number follows it.
-    while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' ||
-                                message.back() == L' ' || message.back() == L'.' ||
-                                message.back() == L'\u3002')) {
+    while (!message.empty() &&
+           (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' ' ||
+            message.back() == L'.' || message.back() == L'\u3002')) {
         message.pop_back();
     }
     if (message.empty()) {

@@ -127,8 +127,7 @@ TEST(ReportTest, NamesThePlaceAndTheReasonInTheProgramsWords) {
         << "nothing was lost: no repair to point to";
     const std::string system_failure =
         report_of(files::Failure("D:\\x.bin", Step::Read, os::ACCESS_DENIED), Program::Patch);
-    EXPECT_EQ(system_failure.rfind(prefix + "D:\\x.bin: " + os::describe(os::ACCESS_DENIED), 0),
-              0u)
+    EXPECT_EQ(system_failure.rfind(prefix + "D:\\x.bin: " + os::describe(os::ACCESS_DENIED), 0), 0u)
         << system_failure;
 }
 
