@@ -32,10 +32,16 @@ for how in "in place" "by a rename"; do
     "$root/d/Tools/ouo-patch" >"$root/out" 2>&1 &
   run=$!
   # The backup's new file is there: the run reads the replacement later, or has read it already.
+  seen=no
   for _ in $(seq 500); do
-    compgen -G "$root/d/Tools/.OuO_bkup.bin.*.ouo-partial" >/dev/null && break
+    compgen -G "$root/d/Tools/.OuO_bkup.bin.*.ouo-partial" >/dev/null && { seen=yes; break; }
     sleep 0.01
   done
+  # Without the backup's new file seen, the rewrite would come at no known moment of the run.
+  if [ "$seen" = no ]; then
+    echo "FAILED: rewritten $how: the run's backup never showed its new file"
+    failed=1
+  fi
   if [ "$how" = "in place" ]; then
     cat "$root/ref/second" >"$root/d/Tools/LocalizedText_en_us.bin"
   else

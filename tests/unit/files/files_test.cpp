@@ -153,6 +153,7 @@ TEST_F(FilesTest, CopyRefusalsNameThePlaceAndLeaveTheTargetAsItWas) {
     }
     try {
         files::copy_file_contents(place_of(root / "missing"), place_of(root / "target"));
+        ADD_FAILURE() << "copied a file that is not there";
     } catch (const Failure& failure) {
         EXPECT_EQ(failure.step(), files::Step::Read);
         EXPECT_EQ(os::kind_of(failure.error()), os::ErrorKind::NotFound) << failure.what();
