@@ -78,4 +78,38 @@ TEST_F(WindowsRunTest, WhereTheFolderRefusesTheLockTheInstallStopsWithTheAdvice)
     }
 }
 
+// The game's drive takes no writes: the new file beside the game's fails with 19, and the advice
+// is about the game's drive, never to move the tool, which would not help.
+TEST_F(WindowsRunTest, WhereTheGamesDriveTakesNoWritesTheAdviceIsAboutTheGamesDrive) {
+    const fs::path tools = root / "Tools";
+    const fs::path install = root / "Quorlan Games";
+    const fs::path game = install / GAME_DATA_FOLDER / GAME_FILE_NAME;
+    write_file(tools / "OuO_bkup.bin", "EN1");
+    write_file(tools / "LocalizedText_en_us.bin", "ZH1");
+    write_file(game, "ZH1");
+    const std::vector<std::string> tool_folders = {text_of(tools)};
+    // Each CreateFileW in turn meets 19, until the one that creates the new file beside the game's.
+    for (unsigned long n = 1; n < 20; ++n) {
+        seam::inject(n, 1, seam::Fault::Fail, ERROR_WRITE_PROTECT, "CreateFileW");
+        try {
+            restore_the_bin(place_of(install), place_of(tools), std::nullopt);
+            ADD_FAILURE() << "the restore went on past every refused write";
+            return;
+        } catch (const files::Failure& failure) {
+            if (failure.step() != files::Step::Create) {
+                continue;
+            }
+            EXPECT_EQ(fs::u8path(failure.path()), game) << failure.path();
+            const std::string report = report_of(failure, Program::Restore, tool_folders);
+            const std::string advice = "\n" + std::string(texts::GAME_WRITE_PROTECTED_ADVICE);
+            EXPECT_TRUE(report.size() > advice.size() &&
+                        report.compare(report.size() - advice.size(), advice.size(), advice) == 0)
+                << report;
+            EXPECT_EQ(read_file(game), "ZH1");
+            return;
+        }
+    }
+    ADD_FAILURE() << "no write met the write protection";
+}
+
 }  // namespace
