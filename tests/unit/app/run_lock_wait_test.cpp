@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/console_lines.hpp"
 #include "app/run.hpp"
 #include "app/texts.hpp"
 #include "support.hpp"
@@ -47,8 +48,10 @@ TEST_F(RunLockWaitTest, GivesUpAfterTheLongestWaitWithTheReason) {
     }
     EXPECT_EQ(status, 1);
     EXPECT_EQ(read_file(root / "out"), std::string(texts::WAITING_NOTICE) + "\n");
-    EXPECT_EQ(read_file(root / "err"),
-              std::string(texts::ERROR_PREFIX) + folder + ": " + texts::STILL_LOCKED_REASON + "\n");
+    // The reason follows the folder on its line, or on the next where the folder's path is long.
+    EXPECT_EQ(read_file(root / "err"), on_one_line_if_it_fits(texts::ERROR_PREFIX + folder, ": ",
+                                                              texts::STILL_LOCKED_REASON) +
+                                           "\n");
 }
 
 }  // namespace
