@@ -27,6 +27,13 @@ const RefusedLock REFUSED_LOCKS[] = {
     {"controlled folder access (3)", ERROR_PATH_NOT_FOUND, texts::PATCH_SECURITY_PROGRAM_ADVICE},
 };
 
+// Whether the report's last lines are the advice, after the report's own line or lines.
+bool ends_with_advice(const std::string& report, const char* advice) {
+    const std::string lines = "\n" + std::string(advice);
+    return report.size() > lines.size() &&
+           report.compare(report.size() - lines.size(), lines.size(), lines) == 0;
+}
+
 class WindowsRunTest : public TempFolderTest {
   protected:
     void TearDown() override {
@@ -70,9 +77,7 @@ TEST_F(WindowsRunTest, WhereTheFolderRefusesTheLockTheInstallStopsWithTheAdvice)
             EXPECT_EQ(failure.step(), files::Step::Lock) << refused.name;
             EXPECT_EQ(failure.error(), static_cast<os::Error>(refused.error)) << refused.name;
             const std::string report = report_of(failure, Program::Patch, run.tool_folders());
-            const std::string advice = "\n" + std::string(refused.install_advice);
-            EXPECT_TRUE(report.size() > advice.size() &&
-                        report.compare(report.size() - advice.size(), advice.size(), advice) == 0)
+            EXPECT_TRUE(ends_with_advice(report, refused.install_advice))
                 << refused.name << ": " << report;
         }
     }
@@ -101,10 +106,7 @@ TEST_F(WindowsRunTest, WhereTheGamesDriveTakesNoWritesTheAdviceIsAboutTheGamesDr
             }
             EXPECT_EQ(fs::u8path(failure.path()), game) << failure.path();
             const std::string report = report_of(failure, Program::Restore, tool_folders);
-            const std::string advice = "\n" + std::string(texts::GAME_WRITE_PROTECTED_ADVICE);
-            EXPECT_TRUE(report.size() > advice.size() &&
-                        report.compare(report.size() - advice.size(), advice.size(), advice) == 0)
-                << report;
+            EXPECT_TRUE(ends_with_advice(report, texts::GAME_WRITE_PROTECTED_ADVICE)) << report;
             EXPECT_EQ(read_file(game), "ZH1");
             return;
         }
