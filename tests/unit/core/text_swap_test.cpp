@@ -319,6 +319,23 @@ TEST_F(TextSwapTest, TheRecordIsWrittenOnlyWhenItGrows) {
     EXPECT_EQ(fs::last_write_time(record()), written_at);
 }
 
+// A fingerprint's head covers the first 64 KiB, where a short text's head and whole are one hash:
+// texts longer than that tell the two apart, as real translations (hundreds of KiB) do.
+TEST_F(TextSwapTest, TranslationsLongerThanAFingerprintsHeadAreKnown) {
+    const auto text = [](char fill) { return std::string(124 * 1024, fill); };
+    write_file(game_file(), text('e'));
+    for (const char version : {'1', '2'}) {
+        write_file(replacement(), text(version));
+        swap();
+        EXPECT_TRUE(told.empty()) << "version " << version << ": no backup kept aside";
+    }
+    EXPECT_EQ(read_file(game_file()), text('2'));
+    EXPECT_EQ(read_file(backup()), text('e'));
+    EXPECT_FALSE(fs::exists(kept(1)));
+    EXPECT_EQ(restore(), Restored::PutBack);
+    EXPECT_EQ(read_file(game_file()), text('e'));
+}
+
 // Where the user's own folder cannot be written, the folder's record does the work.
 TEST_F(TextSwapTest, AUserFolderThatCannotBeWrittenIsPassedOver) {
     fs::remove_all(user);
@@ -403,6 +420,9 @@ TEST_F(TextSwapTest, TheRestoreRefusesAndChangesNothing) {
         {"a backup that is a translation", "ZH1", "ZH2", "EN1", Refused::BackupIsTranslation,
          "OuO_bkup.bin"},
         {"a backup that is the replacement beside the tool", "ZH3", "ZH1", "<missing>",
+         Refused::BackupIsTranslation, "OuO_bkup.bin"},
+        // Not "already restored": the game holds the backup, but both are a translation.
+        {"a backup that is the translation the game holds", "ZH1", "ZH1", "<missing>",
          Refused::BackupIsTranslation, "OuO_bkup.bin"},
         {"a game's file that is neither", "EN1", "EN2", "<missing>", Refused::GameNotOurs,
          "LocalizedText_en_us.bin"},
