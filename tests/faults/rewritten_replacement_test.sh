@@ -3,7 +3,8 @@
 # putting a newer copy in its place): the record of installed translations lists exactly what is
 # in the game's file, however the rewrite falls. strace slows every fsync down, which widens the
 # run into seconds; the replacement is rewritten while the backup is being flushed, in place and
-# by a rename.
+# by a rename, and while the game's new file is being flushed, after the copy: a fingerprint taken
+# from the replacement then, and not from the bytes written, would name bytes never installed.
 #   rewritten_replacement_test.sh <ouo-patch>
 set -euo pipefail
 root=$(mktemp -d)
@@ -15,6 +16,7 @@ game=$(game_file "$root/d/Quorlan Games")
 head -c 4M /dev/urandom >"$root/ref/english"
 head -c 4M /dev/urandom >"$root/ref/first"
 head -c 4M /dev/urandom >"$root/ref/second"
+passed=0
 failed=0
 
 # The fingerprint of a file as the record writes it: size, XXH64 of the first 64 KiB, of all.
@@ -23,7 +25,15 @@ fingerprint() {
     "$(xxhsum -H1 "$1" | cut -d' ' -f1)"
 }
 
-for how in "in place" "by a rename"; do
+cases=("the backup|in place" "the backup|by a rename" "the game's file|by a rename")
+for case in "${cases[@]}"; do
+  flushed=${case%%|*}
+  how=${case#*|}
+  if [ "$flushed" = "the backup" ]; then
+    new_file="$root/d/Tools/.OuO_bkup.bin.*.ouo-partial"
+  else
+    new_file="$(dirname "$game")/.LocalizedText_en_us.bin.*.ouo-partial"
+  fi
   make_game "$root/d/Quorlan Games" ""
   cp "$root/ref/english" "$game"
   cp "$root/ref/first" "$root/d/Tools/LocalizedText_en_us.bin"
@@ -31,16 +41,20 @@ for how in "in place" "by a rename"; do
   strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=700000 \
     "$root/d/Tools/ouo-patch" >"$root/out" 2>&1 &
   run=$!
-  # The backup's new file is there: the run reads the replacement later, or has read it already.
+  # The new file is there and being flushed: for the backup, the run reads the replacement later,
+  # or has read it already; for the game's file, the run has copied the replacement into it.
   seen=no
   for _ in $(seq 500); do
-    compgen -G "$root/d/Tools/.OuO_bkup.bin.*.ouo-partial" >/dev/null && { seen=yes; break; }
+    compgen -G "$new_file" >/dev/null && { seen=yes; break; }
     sleep 0.01
   done
-  # Without the backup's new file seen, the rewrite would come at no known moment of the run.
+  # Without the new file seen, the rewrite would come at no known moment of the run.
+  what="rewritten $how while $flushed is flushed"
   if [ "$seen" = no ]; then
-    echo "FAILED: rewritten $how: the run's backup never showed its new file"
-    failed=1
+    echo "FAILED: $what: the run never showed the new file"
+    failed=$((failed + 1))
+    wait "$run" || true
+    continue
   fi
   if [ "$how" = "in place" ]; then
     cat "$root/ref/second" >"$root/d/Tools/LocalizedText_en_us.bin"
@@ -53,10 +67,12 @@ for how in "in place" "by a rename"; do
   in_game=$(fingerprint "$game")
   recorded=$(grep -v '^#' "$root/d/Tools/OuO_installed.txt" || true)
   if [ "$status" -eq 0 ] && [ "$recorded" = "$in_game" ] && cmp -s "$root/ref/english" "$root/d/Tools/OuO_bkup.bin"; then
-    echo "ok: rewritten $how: the record lists the game's file, $in_game"
+    echo "ok: $what: the record lists the game's file, $in_game"
+    passed=$((passed + 1))
   else
-    echo "FAILED: rewritten $how: status $status, the record lists \"$recorded\", the game holds $in_game: $(cat "$root/out")"
-    failed=1
+    echo "FAILED: $what: status $status, the record lists \"$recorded\", the game holds $in_game: $(cat "$root/out")"
+    failed=$((failed + 1))
   fi
 done
-[ "$failed" -eq 0 ] && echo "1 passed, 0 failed" || { echo "0 passed, 1 failed"; exit 1; }
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
