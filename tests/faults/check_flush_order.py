@@ -2,7 +2,9 @@
 """Checks, in an strace record of one run (strace -f -y), the order that makes every copy survive
 a power loss: each new file is flushed after its last write and before it is renamed into place,
 and the folder of each rename is flushed after it, before the next copy starts and before the
-program writes to its standard output again (the completion line).
+program writes to its standard output again (the completion line). A file kept aside under a new
+name (an older backup) is renamed only once the new file that takes its place is flushed: until
+then, the old one is the only copy on the disk.
 
     check_flush_order.py TRACE [EXPECTED_RENAMES]
 """
@@ -17,6 +19,13 @@ QUOTED = re.compile(r'"((?:[^"\\]|\\.)*)"')
 
 def is_partial(path):
     return os.path.basename(path).startswith(".") and path.endswith(".ouo-partial")
+
+
+def new_file_of(path, flushed):
+    """A flushed new file that is to take the path's place."""
+    start = "." + os.path.basename(path) + "."
+    return any(os.path.dirname(new) == os.path.dirname(path) and
+               os.path.basename(new).startswith(start) for new in flushed)
 
 
 def nth_fd(args, n):
@@ -53,7 +62,10 @@ def check(lines, expected_renames):
                 unflushed_folder = None
         elif name.startswith("rename") and result == 0:
             source, target = QUOTED.findall(args)[:2]
-            if source not in flushed:
+            if not is_partial(source):
+                if not new_file_of(source, flushed):
+                    return f"{source} was kept aside before its new file was flushed ({where})"
+            elif source not in flushed:
                 return f"{source} was renamed before it was flushed ({where})"
             if unflushed_folder is not None:
                 return f"the folder {unflushed_folder} was never flushed ({where})"

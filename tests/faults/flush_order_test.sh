@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A SIGKILL keeps the page cache, so the kill test cannot see a missing flush. This records the
 # calls of a whole run (the backup, the two records, then the game's file) with strace and checks
-# their order.
+# their order; then of a run after a game update, which keeps the older backup aside.
 #   flush_order_test.sh <ouo-patch>
 set -euo pipefail
 program=$1
@@ -14,11 +14,36 @@ linux_stand_in "$root" "$program"
 make_game "$root/d/Quorlan Games" original
 printf 'new text' >"$root/d/Tools/LocalizedText_en_us.bin"
 
-strace -f -y -s 4096 -o "$root/trace" \
-  -e trace=open,openat,write,copy_file_range,sendfile,fallocate,fsync,fdatasync,rename,renameat,renameat2 \
-  "$root/d/Tools/ouo-patch" >/dev/null
-[ "$(cat "$(game_file "$root/d/Quorlan Games")")" = "new text" ] || { echo "FAILED: no swap"; exit 1; }
+game=$(game_file "$root/d/Quorlan Games")
+passed=0
+failed=0
+
+traced_run() {
+  strace -f -y -s 4096 -o "$root/trace" \
+    -e trace=open,openat,write,copy_file_range,sendfile,fallocate,fsync,fdatasync,rename,renameat,renameat2 \
+    "$root/d/Tools/ouo-patch" >/dev/null
+}
+
+# what, the renames the run makes
+check_run() {
+  if [ "$(cat "$game")" != "new text" ]; then
+    echo "FAILED: $1: no swap"
+    failed=$((failed + 1))
+  elif /usr/bin/python3 "$here/check_flush_order.py" "$root/trace" "$2"; then
+    passed=$((passed + 1))
+  else
+    echo "  in $1"
+    failed=$((failed + 1))
+  fi
+}
+
+traced_run
 # The backup, the records of what was installed (beside the program and the user's own), and the
 # game's file.
-/usr/bin/python3 "$here/check_flush_order.py" "$root/trace" 4
-echo "1 passed, 0 failed"
+check_run "a first run" 4
+printf 'updated by the game' >"$game"
+traced_run
+# The older backup kept aside, the new backup, and the game's file; the records know the text.
+check_run "a run after a game update" 3
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
