@@ -179,11 +179,5 @@ std::string SandboxTest::lines(const std::string& text) const {
 }
 
 std::set<fs::path> SandboxTest::partial_files() const {
-    std::set<fs::path> found;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root)) {
-        if (entry.path().filename().string().find(".ouo-partial") != std::string::npos) {
-            found.insert(entry.path());
-        }
-    }
-    return found;
+    return partial_files_below(root);
 }

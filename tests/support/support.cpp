@@ -21,6 +21,16 @@ std::string read_file(const fs::path& path) {
     return bytes.str();
 }
 
+std::set<fs::path> partial_files_below(const fs::path& folder) {
+    std::set<fs::path> found;
+    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+        if (entry.path().filename().string().find(".ouo-partial") != std::string::npos) {
+            found.insert(entry.path());
+        }
+    }
+    return found;
+}
+
 void TempFolderTest::SetUp() {
     std::random_device random;
     root = fs::temp_directory_path() / ("ouo-test-" + std::to_string(random()));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 namespace fs = std::filesystem;
@@ -21,6 +22,9 @@ void write_file(const fs::path& path, const std::string& bytes);
 
 // The file's bytes, or "<missing>" when there is no such file.
 std::string read_file(const fs::path& path);
+
+// Every new file of a write (".<name>.<process>-<random>.ouo-partial") below the folder.
+std::set<fs::path> partial_files_below(const fs::path& folder);
 
 // Every test gets a folder of its own, removed afterwards.
 class TempFolderTest : public ::testing::Test {

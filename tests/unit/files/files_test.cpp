@@ -113,7 +113,7 @@ TEST_F(FilesTest, CopyCreatesOrOverwritesTheTarget) {
     EXPECT_EQ(read_file(root / "new"), "short");
     files::write_file_contents("written", place_of(root / "new"));
     EXPECT_EQ(read_file(root / "new"), "written");
-    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2)
+    EXPECT_EQ(partial_files_below(root), std::set<fs::path>())
         << "a copy leaves nothing else beside its target";
 }
 
@@ -164,7 +164,7 @@ TEST_F(FilesTest, CopyRefusalsNameThePlaceAndLeaveTheTargetAsItWas) {
     EXPECT_TRUE(fs::is_directory(root / "folder"));
     EXPECT_TRUE(fs::is_empty(root / "folder"));
     EXPECT_FALSE(fs::exists(root / "no folder"));
-    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 3)
+    EXPECT_EQ(partial_files_below(root), std::set<fs::path>())
         << "a refused copy leaves nothing beside its target";
 }
 

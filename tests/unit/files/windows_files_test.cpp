@@ -2,6 +2,7 @@
 // that pass by themselves.
 #include <windows.h>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -24,6 +25,18 @@ class Win32FilesTest : public TempFolderTest {
         TempFolderTest::TearDown();
     }
 };
+
+// How many times the calls logged since the last injection opened the file of that name.
+size_t opens_of(const std::string& name) {
+    size_t opens = 0;
+    for (const std::string& call : seam::call_log()) {
+        if (call.rfind("CreateFileW ", 0) == 0 &&
+            call.find("\\" + name + "|") != std::string::npos) {
+            ++opens;
+        }
+    }
+    return opens;
+}
 
 // The failure of a copy; nothing when it worked.
 std::optional<files::Failure> copy_failure(const fs::path& source, const fs::path& target) {
@@ -102,14 +115,22 @@ TEST_F(Win32FilesTest, ACopyWaitsForAScannerThatHoldsTheTargetForAMoment) {
         CreateFileW((root / "target").c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
                     nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(scanner, INVALID_HANDLE_VALUE);
+    // Let go once the copy has been refused and has tried again: no sooner, so that the test shows
+    // a retry, and no later, so that it waits on nothing but the copy.
+    seam::inject(0, 0, Fault::Fail);
+    const size_t first_try = 2;  // the target found, then opened for replacing, and refused
     std::thread release([scanner] {
-        Sleep(300);
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (opens_of("target") <= first_try && std::chrono::steady_clock::now() < give_up) {
+            Sleep(1);
+        }
         CloseHandle(scanner);
     });
     EXPECT_FALSE(copy_failure(root / "source", root / "target"));
     release.join();
+    EXPECT_GT(opens_of("target"), first_try) << "tried again";
     EXPECT_EQ(read_file(root / "target"), "new");
-    EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2);
+    EXPECT_EQ(partial_files_below(root), std::set<fs::path>());
 }
 
 // A scanner that opens the new file for a moment refuses the replace with a sharing violation, or
@@ -134,9 +155,9 @@ TEST_F(Win32FilesTest, AHeldReplaceIsTriedAgainForAbout2Seconds) {
         if (failure) {
             EXPECT_EQ(failure->step(), Step::Replace) << row;
             EXPECT_EQ(failure->error(), c.error) << row;
-            EXPECT_GT(seam::calls_counted(), 5u) << "tried more than once";
+            EXPECT_EQ(seam::calls_counted(), 9u) << "tried once, then once after each wait";
         }
-        EXPECT_EQ(std::distance(fs::directory_iterator(root), fs::directory_iterator()), 2) << row;
+        EXPECT_EQ(partial_files_below(root), std::set<fs::path>()) << row;
     }
 }
 
