@@ -4,7 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <thread>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -38,18 +39,24 @@ struct ThreadEnd {
 std::atomic<int> ThreadEnd::ended{0};
 
 TEST(QuestionPoolTest, ItsThreadsHaveEndedWhenThePoolHas) {
-    std::atomic<int> started{0};
+    // Each question waits until a second thread has started one, so that the pool is seen to use
+    // more than one; a pool that used only one would keep each waiting out the second.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
     std::vector<files::Question> questions;
     for (int i = 0; i < 8; ++i) {
-        questions.push_back([&started] {
+        questions.push_back([&] {
             thread_local ThreadEnd end;
             static_cast<void>(end);  // one a thread, made by its first question
             thread_local bool counted = false;
+            std::unique_lock<std::mutex> held(mutex);
             if (!counted) {
                 counted = true;
                 ++started;
+                changed.notify_all();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            changed.wait_for(held, std::chrono::seconds(1), [&] { return started >= 2; });
             return false;
         });
     }
@@ -58,8 +65,8 @@ TEST(QuestionPoolTest, ItsThreadsHaveEndedWhenThePoolHas) {
         files::QuestionPool pool;
         pool.answer_all(std::move(questions), BOUND);
     }
-    EXPECT_GT(started.load(), 1);
-    EXPECT_EQ(ThreadEnd::ended.load(), started.load());
+    EXPECT_GT(started, 1);
+    EXPECT_EQ(ThreadEnd::ended.load(), started);
 }
 
 }  // namespace
