@@ -140,8 +140,8 @@ Outcome run_program(const Launch& launch) {
     return outcome;
 }
 
-pid_t start_program(const Launch& launch, const std::string& output_file) {
-    const int in = open("/dev/null", O_RDONLY | O_CLOEXEC);
+pid_t start_program(const Launch& launch, const std::string& output_file, int input) {
+    const int in = input >= 0 ? input : open("/dev/null", O_RDONLY | O_CLOEXEC);
     const int out = open(output_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t child = fork();
     if (child == 0) {

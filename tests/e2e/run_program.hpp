@@ -25,8 +25,9 @@ struct Launch {
 // Runs the program to its end (killing it after the time-out) and returns what it did.
 Outcome run_program(const Launch& launch);
 
-// Starts the program and returns at once, with its standard output going to `output_file`.
-pid_t start_program(const Launch& launch, const std::string& output_file);
+// Starts the program and returns at once, with its standard output going to `output_file`, and
+// its standard input read from `input` (a descriptor, which the call closes), or else empty.
+pid_t start_program(const Launch& launch, const std::string& output_file, int input = -1);
 
 // The uid and gid that an "as_nobody" launch runs as.
 const int NOBODY = 65534;

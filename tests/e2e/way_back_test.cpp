@@ -1,5 +1,6 @@
 // The restore program and the run lock, end to end: the way back to the game's own text, and
 // runs started together that take turns.
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -180,32 +181,44 @@ TEST_F(RunLockTest, RunsStartedTogetherTakeTurnsAndAllSucceed) {
     EXPECT_FALSE(fs::exists(program_folder / "OuO_lock.tmp")) << "the lock goes with its run";
 }
 
-TEST_F(RunLockTest, ASecondRunSaysThatItWaitsForTheFirst) {
-    const fs::path game = make_game("E:\\Quorlan Games", std::string(64 << 20, 'e'));
-    write_file(program_folder / "LocalizedText_en_us.bin", std::string(64 << 20, 'z'));
-    const std::vector<std::string> environment = link_drives(false);
-    const Started first = start("first", environment);
-    // The first run is copying once its partial backup is there, and holds the lock until it ends.
-    const auto copying = [this] {
-        for (const fs::path& partial : partial_files()) {
-            if (partial.filename().string().rfind(".OuO_bkup.bin.", 0) == 0) {
-                return true;
-            }
-        }
-        return false;
-    };
-    for (int i = 0; i < 600 && !copying(); ++i) {
+// Waits until the file holds the text, up to a generous bound; whether it does.
+bool comes_to_hold(const fs::path& file, const std::string& text) {
+    for (int i = 0; i < 3000 && read_file(file).find(text) == std::string::npos; ++i) {
         usleep(10 * 1000);
     }
-    ASSERT_TRUE(copying()) << read_file(first.output);
+    return read_file(file).find(text) != std::string::npos;
+}
+
+// The first run asks for the game's folder and holds the lock while it waits for the answer: the
+// second starts then, says that it waits, and goes on only once the first has its answer and ends.
+TEST_F(RunLockTest, ASecondRunSaysThatItWaitsForTheFirst) {
+    const std::string install = "D:\\Games\\Quorlan Games";
+    make_game(install, "EN1");
     Launch launch = launch_with("");
-    launch.env = environment;
-    const Outcome second = run_program(launch);
+    launch.env = link_drives(false);
+    int first_input[2];
+    int second_input[2];
+    ASSERT_EQ(pipe2(first_input, O_CLOEXEC), 0);
+    ASSERT_EQ(pipe2(second_input, O_CLOEXEC), 0);
+    const std::string answer = install + "\n";
+    ASSERT_EQ(write(second_input[1], answer.data(), answer.size()),
+              static_cast<ssize_t>(answer.size()));
+    close(second_input[1]);
+    const Started first{start_program(launch, text_of(root / "first.out"), first_input[0]),
+                        root / "first.out"};
+    ASSERT_TRUE(comes_to_hold(first.output, lines(ASK))) << read_file(first.output);
+    const Started second{start_program(launch, text_of(root / "second.out"), second_input[0]),
+                         root / "second.out"};
+    const bool waited = comes_to_hold(second.output, lines(WAITING));
+    EXPECT_EQ(write(first_input[1], answer.data(), answer.size()),
+              static_cast<ssize_t>(answer.size()));
+    close(first_input[1]);
+    EXPECT_TRUE(waited) << read_file(second.output);
     EXPECT_EQ(wait_for(first), 0) << read_file(first.output);
-    EXPECT_EQ(read_file(first.output), lines(DONE));
-    EXPECT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.out, lines(WAITING + DONE));
-    EXPECT_TRUE(read_file(program_folder / "OuO_bkup.bin") == std::string(64 << 20, 'e'));
+    EXPECT_EQ(read_file(first.output), lines(ASK + DONE));
+    EXPECT_EQ(wait_for(second), 0) << read_file(second.output);
+    EXPECT_EQ(read_file(second.output), lines(WAITING + ASK + DONE));
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "EN1");
 }
 
 // Two versions double-clicked together, from two folders: they take turns on the user's own
@@ -292,7 +305,13 @@ TEST_F(RunLockTest, RunsFromTwoFoldersAtOnceNeverMixTheirBytes) {
                 << what << ": the English is in no backup";
             EXPECT_TRUE(partial_files().empty()) << what;
         }
-        EXPECT_GE(done_in_all_rounds, rounds) << (shared_folder ? "sharing" : "without");
+        // Every run succeeds, but in the one mode where a run may stop and say why (above); there
+        // most do (measured: about one run in eight stops), and at least half are asked for.
+        if (!shared_folder && under_wine()) {
+            EXPECT_GE(done_in_all_rounds, rounds) << "without";
+        } else {
+            EXPECT_EQ(done_in_all_rounds, 2 * rounds) << (shared_folder ? "sharing" : "without");
+        }
     }
 }
 
