@@ -461,7 +461,8 @@ TEST_F(PatchRunTest, RandomLinesNeverEndInSuccessOrANewFile) {
          at = outcome.out.find("不行不行再來", at + 1)) {
         ++refusals;
     }
-    EXPECT_GT(refusals, 10u) << outcome.out.substr(outcome.out.size() - 300);
+    EXPECT_EQ(refusals, 300u) << "each line refused"
+                              << outcome.out.substr(outcome.out.size() - 300);
 }
 
 TEST_F(PatchRunTest, APathLongerThan260CharactersWorksThroughThePromptAndTheSwap) {
