@@ -17,6 +17,7 @@ import re
 import sys
 import unicodedata
 
+DECLARED = re.compile(r"extern const char\* const ([A-Z_]+);")
 CONSTANT = re.compile(r'const char\* const ([A-Z_]+) =\s*((?:"(?:[^"\\]|\\.)*"\s*)+);')
 LITERAL = re.compile(r'"((?:[^"\\]|\\.)*)"')
 MESSAGE_NAME = re.compile(
@@ -39,6 +40,14 @@ def program_messages(source_folder):
                 text = "".join(unescape(part) for part in LITERAL.findall(literals))
                 messages[text.strip("\n")] = f"{source.name}: {name}"
     return messages
+
+
+def unread_messages(source_folder, messages):
+    """The messages that texts.hpp declares and the reading of the sources did not find."""
+    header = pathlib.Path(source_folder, "app", "texts.hpp").read_text(encoding="utf-8")
+    declared = {name for name in DECLARED.findall(header) if MESSAGE_NAME.search(name)}
+    read = {where.split(": ")[1] for where in messages.values()}
+    return sorted(declared - read)
 
 
 def quoted_messages(lines):
@@ -76,9 +85,11 @@ def main():
                  f"{CONSOLE_COLUMNS}: {line}"
                  for text, where in messages.items() for line in text.split("\n")
                  if columns(line) >= CONSOLE_COLUMNS]
+    problems += [f"the message {name} was not read from the sources"
+                 for name in unread_messages(source_folder, messages)]
     for problem in problems:
         print("FAILED: " + problem)
-    if problems or len(messages) < 10:
+    if problems:
         sys.exit(1)
     print(f"ok: the guide quotes all {len(messages)} messages of the program, each exactly")
 
