@@ -20,6 +20,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
+passed=0
+ok() {
+  echo "ok: $1"
+  passed=$((passed + 1))
+}
+
 fail() {
   echo "FAILED: $1"
   echo "--- screen:"
@@ -69,9 +75,11 @@ tmux send-keys -t "$session" Enter
 wait_for "DEST DNE"
 [ "$(tmux capture-pane -p -t "$session" | grep -c '不行不行再來')" -eq 1 ] ||
   fail "the drive made while the prompt waited was not seen"
+ok "a line typed at the console is refused, and a drive made while the prompt waits is seen"
 wait_for "exit status"
 # The game's file is missing there: the run ends without writing anything below L:.
 [ -z "$(ls -A "$root/later/Quorlan Games")" ] || fail "the run wrote below L:"
+ok "a run without the game's file writes nothing below the folder typed"
 
 # Again, without L:, with a Chinese path typed at the prompt.
 rm "$WINEPREFIX/dosdevices/l:"
@@ -84,6 +92,8 @@ tmux send-keys -t "$session" Enter
 wait_for "exit status"
 tmux capture-pane -p -t "$session" | grep -qF "完成嘍OuO" || fail "no completion line"
 tmux capture-pane -p -t "$session" | grep -qF "exit status 0" || fail "non-zero exit status"
+ok "a Chinese path typed at the console ends in the completion line and status 0"
 [ "$(cat "$game")" = "new text" ] || fail "the game's file was not replaced"
 [ "$(cat "$root/d/Tools/OuO_bkup.bin")" = "original" ] || fail "the backup is wrong"
-echo "1 passed, 0 failed"
+ok "the game's file is replaced and its original kept as the backup"
+echo "$passed passed, 0 failed"

@@ -39,7 +39,7 @@ for _ in 1 2 3; do
 done
 echo "the shortest of three whole runs of a ${mib} MiB swap: ${full_run_ms} ms"
 
-killed_mid_run=0 leftovers=0
+killed_mid_run=0 leftovers=0 passed=0
 for i in $(seq "$kills"); do
   before_game=$(which_file "$game")
   before_backup=$( [ -f "$backup" ] && which_file "$backup" || echo none)
@@ -69,7 +69,8 @@ for i in $(seq "$kills"); do
   fi
   partial=$(find "$root/d" -name '*.ouo-partial' | wc -l)
   leftovers=$((leftovers + partial))
-  echo "kill $i after ${delay_ms} ms: game $before_game -> $after_game, backup $before_backup -> $after_backup, ${partial} partial file(s) left"
+  echo "ok: kill $i after ${delay_ms} ms: game $before_game -> $after_game, backup $before_backup -> $after_backup, ${partial} partial file(s) left"
+  passed=$((passed + 1))
 done
 
 offer_replacement
@@ -78,8 +79,11 @@ expected=$(other "$(which_file "$game")")
 [ "$(which_file "$game")" = "$expected" ] || { echo "FAILED: the run after the kills did not swap"; exit 1; }
 left=$(find "$root/d" -name '*.ouo-partial' | wc -l)
 [ "$left" -eq 0 ] || { echo "FAILED: $left partial file(s) left after a whole run"; exit 1; }
-echo "$kills kills, $killed_mid_run while the program ran, $leftovers partial file(s) seen after kills, none after the next whole run"
+passed=$((passed + 1))
+echo "ok: $kills kills, $killed_mid_run while the program ran, $leftovers partial file(s) seen after kills, none after the next whole run"
 # Half the kills come within a whole run's time: most of those must have met the run at work.
 [ "$killed_mid_run" -ge $((kills / 4)) ] ||
   { echo "FAILED: only $killed_mid_run of $kills kills met the program running"; exit 1; }
-echo "1 passed, 0 failed"
+passed=$((passed + 1))
+echo "ok: $killed_mid_run of $kills kills met the program running"
+echo "$passed passed, 0 failed"

@@ -32,8 +32,17 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+passed=0
 failed=0
-check() { if eval "$2"; then echo "ok: $1"; else echo "FAILED: $1"; failed=1; fi; }
+check() {
+  if eval "$2"; then
+    echo "ok: $1"
+    passed=$((passed + 1))
+  else
+    echo "FAILED: $1"
+    failed=$((failed + 1))
+  fi
+}
 
 version=$(sed -n 's/^project(ouo_patch VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 zip_name="ouo-patch-$version-windows-x64.zip"
@@ -94,7 +103,8 @@ digests = sha256, sha384, sha512
 accuracy = secs:1
 ess_cert_id_alg = sha256
 TSA
-coproc tsa { /usr/bin/python3 tests/release/tsa_server.py "$work/tsa.cnf"; }
+# exec: the coprocess is the server itself, so that killing it ends the server.
+coproc tsa { exec /usr/bin/python3 tests/release/tsa_server.py "$work/tsa.cnf"; }
 tsa_pid=$tsa_PID
 read -r tsa_port <&"${tsa[0]}"
 (cd "$first" && OUO_SIGNING_PFX="$work/signing.pfx" OUO_SIGNING_PASSWORD=test-password \
@@ -149,7 +159,8 @@ for program in ouo-patch ouo-restore; do
   headers=$(x86_64-w64-mingw32-objdump -p "$windows/$program.exe")
   check "$program.exe carries the time of the last commit in its header" \
     "grep -q \"Time/Date.*\$(LC_ALL=C date -d @\"\$(git log -1 --format=%ct)\" '+%b %e %H:%M:%S %Y')\" <<<\"\$headers\""
-  bash tests/release/check_exe.sh "$windows/$program.exe" "$version" || failed=1
+  check "the released $program.exe passes its checks" \
+    "bash tests/release/check_exe.sh '$windows/$program.exe' '$version'"
 done
 
 # The launchers under Wine: the game on D:, the download unpacked in D:\下載\ouo-patch, cmd started
@@ -224,4 +235,5 @@ for statement in 解除封鎖 解壓縮全部 不是內部或外部命令 'C:\�
   check "the guide says: $statement" "grep -qF '$statement' '$guide'"
 done
 
-[ $failed -eq 0 ] && echo "1 passed, 0 failed" || { echo "0 passed, 1 failed"; exit 1; }
+echo "$passed passed, $failed failed"
+[ "$failed" -eq 0 ]
