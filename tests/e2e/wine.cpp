@@ -21,7 +21,7 @@ fs::path folder_for(bool as_nobody) {
 // The project's one recipe for Wine (scripts/wine.sh), run as a command. The ordinary user runs it
 // too, who may not enter the checkout (a clone in root's home folder): it runs a copy that anyone
 // may read.
-std::string recipe(const std::string& arguments) {
+const fs::path& recipe_copy() {
     static const fs::path copy = [] {
         const fs::path readable = folder_for(false).string() + "-recipe.sh";
         fs::copy_file(OUO_WINE_RECIPE, readable, fs::copy_options::overwrite_existing);
@@ -29,7 +29,11 @@ std::string recipe(const std::string& arguments) {
                         fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
         return readable;
     }();
-    return "bash '" + copy.string() + "' " + arguments;
+    return copy;
+}
+
+std::string recipe(const std::string& arguments) {
+    return "bash '" + recipe_copy().string() + "' " + arguments;
 }
 
 std::string shell_prefix(bool as_nobody) {
@@ -110,6 +114,9 @@ fs::path prefix_for(bool as_nobody) {
     static bool made[2] = {false, false};
     if (!made[as_nobody]) {
         if (!made[0] && !made[1]) {
+            // The removal at exit runs the recipe's copy: made first, it is destroyed only after
+            // the removal has run.
+            recipe_copy();
             std::atexit(remove_prefixes);
         }
         make_prefix(as_nobody);
