@@ -310,6 +310,28 @@ INSTANTIATE_TEST_SUITE_P(
                                  GAME_FILE, FOLDER_NOT_WRITABLE, ""}),
     [](const ::testing::TestParamInfo<LockedCase>& info) { return info.param.name; });
 
+// The user's folder of the tool is there, but the user may not open it, so that it cannot be
+// locked: the run goes on with the folder's own record, without a word, as where it cannot be made.
+TEST_F(PatchRunTest, AUserFolderThatCannotBeLockedIsPassedOver) {
+    if (under_wine() || getuid() != 0) {
+        GTEST_SKIP() << "an ordinary user, made by root, meets the folder's permissions";
+    }
+    const fs::path game = make_game(GAME, "original");
+    for (const fs::path& path : {program_folder, game.parent_path(), game}) {
+        lchown(path.c_str(), NOBODY, NOBODY);
+    }
+    link_drives(true);
+    const fs::path user = user_folder(true);
+    fs::create_directories(user);
+    fs::permissions(user, fs::perms::none);
+    const Outcome outcome = run(GAME + "\n", {}, true);
+    EXPECT_EQ(outcome.out, lines(ASK + DONE));
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(read_file(game), "new text");
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original");
+}
+
 // --- where the program lies -----------------------------------------------------------------
 
 TEST_F(PatchRunTest, ALinkToTheProgramFindsTheFilesBesideTheRealProgram) {
