@@ -55,16 +55,6 @@ bool path_is_taken(const Place& place) {
 
 Probes::Probes(QuestionPool& pool, std::chrono::milliseconds bound) : pool_(pool), bound_(bound) {}
 
-std::set<std::string> Probes::silent_drives() const {
-    std::set<std::string> drives;
-    for (const auto& [drive, silent] : silent_) {
-        if (silent->load()) {
-            drives.insert(drive);
-        }
-    }
-    return drives;
-}
-
 Question Probes::question_of(ExistenceTest test) {
     if (test.drive.empty() || !test.ask) {
         return std::move(test.ask);

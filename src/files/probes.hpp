@@ -6,7 +6,6 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -43,9 +42,6 @@ class Probes {
     // places of a list are tested in order, and none after the first that exists; the lists are
     // tested at once.
     std::vector<std::optional<size_t>> probe_first(const std::vector<std::vector<Place>>& lists);
-
-    // The drives that have not answered in this run.
-    std::set<std::string> silent_drives() const;
 
     // The threads that ask the run's questions, for others to ask theirs.
     QuestionPool& pool() const { return pool_; }

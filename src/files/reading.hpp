@@ -35,9 +35,6 @@ class Reading {
     // end. Throws a Failure when it cannot read, when the file ends early or grows.
     std::size_t next(std::vector<char>& buffer);
 
-    // How many bytes were read so far.
-    std::uint64_t done() const { return done_; }
-
   private:
     std::string path_;
     const os::File& file_;
