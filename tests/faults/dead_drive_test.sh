@@ -38,17 +38,8 @@ printf 'new text' >"$root/tools/LocalizedText_en_us.bin"
 add_drive "$root/prefix" c "$root/c"
 on_c=$(game_file "$root/c/Program Files (x86)/Quorlan Games")
 on_b=$(game_file "$root/slow/Quorlan Games")
-passed=0
-failed=0
-said() {
-  if [ "$2" -eq 0 ]; then
-    echo "ok: $1"
-    passed=$((passed + 1))
-  else
-    echo "FAILED: $1"
-    failed=$((failed + 1))
-  fi
-}
+. "$here/../support/checks.sh"
+said() { if [ "$2" -eq 0 ]; then passed_check "$1"; else failed_check "$1"; fi; }
 
 # Runs the program and checks that it ended in time with the status and words given; $1 names the
 # case, then: the limit in ms, the expected status, a text the output must hold, the environment.
@@ -151,5 +142,4 @@ check_swapped "a share silent below its root: the game on E: is swapped" "$on_c"
 rm "$root/prefix/dosdevices/d:" "$root/prefix/dosdevices/e:"
 add_drive "$root/prefix" c "$root/c"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

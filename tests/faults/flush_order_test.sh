@@ -15,8 +15,7 @@ make_game "$root/d/Quorlan Games" original
 printf 'new text' >"$root/d/Tools/LocalizedText_en_us.bin"
 
 game=$(game_file "$root/d/Quorlan Games")
-passed=0
-failed=0
+. "$here/../support/checks.sh"
 
 traced_run() {
   strace -f -y -s 4096 -o "$root/trace" \
@@ -24,16 +23,14 @@ traced_run() {
     "$root/d/Tools/ouo-patch" >/dev/null
 }
 
-# what, the renames the run makes
+# what, the renames the run makes: the run swapped, in the order the checker reads (which says why
+# when it does not).
 check_run() {
-  if [ "$(cat "$game")" != "new text" ]; then
-    echo "FAILED: $1: no swap"
-    failed=$((failed + 1))
-  elif /usr/bin/python3 "$here/check_flush_order.py" "$root/trace" "$2"; then
-    passed=$((passed + 1))
+  if [ "$(cat "$game")" = "new text" ] &&
+    /usr/bin/python3 "$here/check_flush_order.py" "$root/trace" "$2"; then
+    passed_check "$1"
   else
-    echo "  in $1"
-    failed=$((failed + 1))
+    failed_check "$1"
   fi
 }
 
@@ -45,5 +42,4 @@ printf 'updated by the game' >"$game"
 traced_run
 # The older backup kept aside, the new backup, and the game's file; the records know the text.
 check_run "a run after a game update" 3
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

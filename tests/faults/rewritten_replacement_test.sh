@@ -16,8 +16,7 @@ game=$(game_file "$root/d/Quorlan Games")
 head -c 4M /dev/urandom >"$root/ref/english"
 head -c 4M /dev/urandom >"$root/ref/first"
 head -c 4M /dev/urandom >"$root/ref/second"
-passed=0
-failed=0
+. "$(dirname "$0")/../support/checks.sh"
 
 # The fingerprint of a file as the record writes it: size, XXH64 of the first 64 KiB, of all.
 fingerprint() {
@@ -51,8 +50,7 @@ for case in "${cases[@]}"; do
   # Without the new file seen, the rewrite would come at no known moment of the run.
   what="rewritten $how while $flushed is flushed"
   if [ "$seen" = no ]; then
-    echo "FAILED: $what: the run never showed the new file"
-    failed=$((failed + 1))
+    failed_check "$what: the run never showed the new file"
     wait "$run" || true
     continue
   fi
@@ -67,12 +65,9 @@ for case in "${cases[@]}"; do
   in_game=$(fingerprint "$game")
   recorded=$(grep -v '^#' "$root/d/Tools/OuO_installed.txt" || true)
   if [ "$status" -eq 0 ] && [ "$recorded" = "$in_game" ] && cmp -s "$root/ref/english" "$root/d/Tools/OuO_bkup.bin"; then
-    echo "ok: $what: the record lists the game's file, $in_game"
-    passed=$((passed + 1))
+    passed_check "$what: the record lists the game's file, $in_game"
   else
-    echo "FAILED: $what: status $status, the record lists \"$recorded\", the game holds $in_game: $(cat "$root/out")"
-    failed=$((failed + 1))
+    failed_check "$what: status $status, the record lists \"$recorded\", the game holds $in_game: $(cat "$root/out")"
   fi
 done
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

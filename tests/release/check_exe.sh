@@ -6,17 +6,8 @@
 set -euo pipefail
 exe=$1 version=$2
 name=$(basename "$exe")
-passed=0
-failed=0
-check() {
-  if eval "$2"; then
-    echo "ok: $name: $1"
-    passed=$((passed + 1))
-  else
-    echo "FAILED: $name: $1"
-    failed=$((failed + 1))
-  fi
-}
+. "$(dirname "$0")/../support/checks.sh"
+check_prefix="$name: "
 
 headers=$(x86_64-w64-mingw32-objdump -p "$exe")
 imports=$(grep 'DLL Name' <<<"$headers" | awk '{print $3}' | sort -u)
@@ -46,5 +37,4 @@ for value in CompanyName ouo-patch LegalCopyright "Copyright © " ProductName Fi
   "Quorlan Games" FileVersion ProductVersion "$version" OriginalFilename "$name"; do
   check "version resource holds \"$value\"" "holds_utf16 \"$value\""
 done
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done

@@ -32,17 +32,7 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
-passed=0
-failed=0
-check() {
-  if eval "$2"; then
-    echo "ok: $1"
-    passed=$((passed + 1))
-  else
-    echo "FAILED: $1"
-    failed=$((failed + 1))
-  fi
-}
+. tests/support/checks.sh
 
 version=$(sed -n 's/^project(ouo_patch VERSION \([0-9.]*\) .*/\1/p' CMakeLists.txt)
 zip_name="ouo-patch-$version-windows-x64.zip"
@@ -235,5 +225,4 @@ for statement in 解除封鎖 解壓縮全部 不是內部或外部命令 'C:\�
   check "the guide says: $statement" "grep -qF '$statement' '$guide'"
 done
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+checks_done
