@@ -67,27 +67,35 @@ bool is_recorded(const std::vector<formats::Fingerprint>& installed, const files
     return holds(installed, files::fingerprint_of(file));
 }
 
+namespace {
+
+// Adds the fingerprint to the record, which holds `held`, unless it is there; what the record held
+// goes into `before` first.
+void add_to_record(const files::Place& record, const std::vector<formats::Fingerprint>& held,
+                   const formats::Fingerprint& installed, std::vector<RecordBefore>& before) {
+    if (holds(held, installed)) {
+        return;
+    }
+    before.push_back({record, held});
+    std::vector<formats::Fingerprint> now = held;
+    now.push_back(installed);
+    files::write_file_contents(formats::record_text(now), record);
+}
+
+}  // namespace
+
 void add_to_records(const Records& records, const formats::Fingerprint& installed,
                     std::vector<RecordBefore>& before) {
-    const std::vector<formats::Fingerprint> in_folder = read_record(records.folder);
-    if (!holds(in_folder, installed)) {
-        before.push_back({records.folder, in_folder});
-        std::vector<formats::Fingerprint> now = in_folder;
-        now.push_back(installed);
-        files::write_file_contents(formats::record_text(now), records.folder);
+    add_to_record(records.folder, read_record(records.folder), installed, before);
+    if (!records.user) {
+        return;
     }
-    if (records.user) {
-        const std::optional<std::vector<formats::Fingerprint>> in_user =
-            read_user_record(*records.user);
-        if (in_user && !holds(*in_user, installed)) {
-            before.push_back({*records.user, *in_user});
-            std::vector<formats::Fingerprint> now = *in_user;
-            now.push_back(installed);
-            try {
-                files::write_file_contents(formats::record_text(now), *records.user);
-            } catch (const files::Failure&) {
-                // The folder's record is enough for this folder; the user's may be written later.
-            }
+    if (const std::optional<std::vector<formats::Fingerprint>> in_user =
+            read_user_record(*records.user)) {
+        try {
+            add_to_record(*records.user, *in_user, installed, before);
+        } catch (const files::Failure&) {
+            // The folder's record is enough for this folder; the user's may be written later.
         }
     }
 }
