@@ -46,36 +46,35 @@ FileInfo info_of(const struct stat& status) {
     return info;
 }
 
-// Copies what is left of `in` with copy_file_range, adding to `copied`, up to a call that brings
-// nothing. `unsupported`: the kernel cannot do it for this pair of file systems, and nothing was
-// copied.
-Error copy_file_range_all(int in, int out, std::uint64_t& copied, bool& unsupported) {
+// Copies what is left of a file with the kernel's call `transfer` (which returns what a call of
+// copy_file_range or sendfile returns), adding to `copied`, up to a call that brings nothing.
+template <typename Transfer>
+Error transfer_all(const Transfer& transfer, std::uint64_t& copied) {
     while (true) {
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, KERNEL_COPY_CHUNK, 0);
+        const ssize_t n = transfer();
         if (n > 0) {
             copied += static_cast<std::uint64_t>(n);
         } else if (n == 0) {
             return 0;
         } else if (errno != EINTR) {
-            unsupported = copied == 0 && (errno == EXDEV || errno == ENOSYS || errno == EINVAL ||
-                                          errno == EOPNOTSUPP);
             return last_error();
         }
     }
 }
 
+// Copies what is left of `in` with copy_file_range. `unsupported`: the kernel cannot do it for
+// this pair of file systems, and nothing was copied.
+Error copy_file_range_all(int in, int out, std::uint64_t& copied, bool& unsupported) {
+    const Error error = transfer_all(
+        [&] { return copy_file_range(in, nullptr, out, nullptr, KERNEL_COPY_CHUNK, 0); }, copied);
+    unsupported = error != 0 && copied == 0 &&
+                  (error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP);
+    return error;
+}
+
 // The plain copy: what is left of `in`, with sendfile, which any two file systems serve.
 Error sendfile_all(int in, int out, std::uint64_t& copied) {
-    while (true) {
-        const ssize_t n = sendfile(out, in, nullptr, KERNEL_COPY_CHUNK);
-        if (n > 0) {
-            copied += static_cast<std::uint64_t>(n);
-        } else if (n == 0) {
-            return 0;
-        } else if (errno != EINTR) {
-            return last_error();
-        }
-    }
+    return transfer_all([&] { return sendfile(out, in, nullptr, KERNEL_COPY_CHUNK); }, copied);
 }
 
 }  // namespace
