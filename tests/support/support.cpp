@@ -21,6 +21,14 @@ std::string read_file(const fs::path& path) {
     return bytes.str();
 }
 
+std::string utf16_with_mark(const std::string& ascii, bool little_endian) {
+    std::string bytes = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+    for (char c : ascii) {
+        bytes += little_endian ? std::string{c, '\0'} : std::string{'\0', c};
+    }
+    return bytes;
+}
+
 std::set<fs::path> partial_files_below(const fs::path& folder) {
     std::set<fs::path> found;
     for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {

@@ -23,6 +23,10 @@ void write_file(const fs::path& path, const std::string& bytes);
 // The file's bytes, or "<missing>" when there is no such file.
 std::string read_file(const fs::path& path);
 
+// ASCII text as Notepad saves it as "Unicode": UTF-16 after its byte-order mark, little-endian
+// or big-endian.
+std::string utf16_with_mark(const std::string& ascii, bool little_endian);
+
 // Every new file of a write (".<name>.<process>-<random>.ouo-partial") below the folder.
 std::set<fs::path> partial_files_below(const fs::path& folder);
 

@@ -231,13 +231,6 @@ TEST_F(TextSwapTest, AGameFileThatOnlyBeginsLikeATranslationIsTheGamesOwn) {
 // record that reads keeps the backup as it is; one the tool cannot read makes it keep both.
 TEST_F(TextSwapTest, TheRecordAsPlayersLeaveItNeverCostsTheOriginal) {
     with_user_record = false;
-    const auto utf16 = [](const std::string& text, bool little) {
-        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
-        for (char c : text) {
-            bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
-        }
-        return bytes;
-    };
     const auto crlf = [](std::string text) {
         for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) {
             text.replace(at, 1, "\r\n");
@@ -266,10 +259,10 @@ TEST_F(TextSwapTest, TheRecordAsPlayersLeaveItNeverCostsTheOriginal) {
         {"as written", [](const std::string& text) { return text; }, true},
         {"Windows line ends", crlf, true},
         {"line ends of old Macs", only_cr, true},
-        {"saved as Unicode (UTF-16 LE)", [&](const std::string& t) { return utf16(t, true); },
-         true},
-        {"saved as Unicode big endian", [&](const std::string& t) { return utf16(t, false); },
-         true},
+        {"saved as Unicode (UTF-16 LE)",
+         [&](const std::string& t) { return utf16_with_mark(t, true); }, true},
+        {"saved as Unicode big endian",
+         [&](const std::string& t) { return utf16_with_mark(t, false); }, true},
         {"a blank and a tab", blank_and_tab, true},
         {"the header deleted, its BOM left", without_header, true},
         {"upper-case digits",

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support.hpp"
+
 namespace formats {
 
 void PrintTo(const Fingerprint& fingerprint, std::ostream* out) {
@@ -26,13 +28,6 @@ TEST(RecordTextTest, ReadsBackWhatItWritesAndPassesOverTheRest) {
     // As players leave the record: in Notepad's encodings and line ends, edited, cut short.
     const std::string line = "3 0000000000000002 0000000000000001";
     const std::string header = "# header";
-    const auto utf16 = [](const std::string& ascii, bool little) {
-        std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
-        for (char c : ascii) {
-            bytes += little ? std::string{c, '\0'} : std::string{'\0', c};
-        }
-        return bytes;
-    };
     const struct {
         const char* name;
         std::string text;
@@ -46,9 +41,11 @@ TEST(RecordTextTest, ReadsBackWhatItWritesAndPassesOverTheRest) {
          {{3, 2, 1}}},
         {"the header deleted, its byte-order mark left", "\xEF\xBB\xBF" + line + "\n", {{3, 2, 1}}},
         {"UTF-16, little endian, as Notepad saves Unicode",
-         utf16(header + "\r\n" + line + "\r\n", true),
+         utf16_with_mark(header + "\r\n" + line + "\r\n", true),
          {{3, 2, 1}}},
-        {"UTF-16, big endian", utf16(header + "\r\n" + line + "\r\n", false), {{3, 2, 1}}},
+        {"UTF-16, big endian",
+         utf16_with_mark(header + "\r\n" + line + "\r\n", false),
+         {{3, 2, 1}}},
         {"a blank after the line, tabs between its fields",
          "3\t0000000000000002 \t 0000000000000001 \n",
          {{3, 2, 1}}},
