@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
+#include "os/linux/listing.hpp"
 #include "os/primitives.hpp"
 
 namespace os {
@@ -278,14 +279,7 @@ Error list_folder(const NativePath& folder, std::vector<std::string>& names) {
     if (listing == nullptr) {
         return last_error();
     }
-    errno = 0;
-    while (const dirent* entry = readdir(listing)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    const Error error = last_error();
+    const Error error = read_names(listing, names);
     closedir(listing);
     return error;
 }

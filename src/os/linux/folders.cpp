@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 #include "os/folders.hpp"
+#include "os/linux/listing.hpp"
 
 namespace os {
 
@@ -25,16 +28,22 @@ int OpenFolder::descriptor() const {
     return dirfd(static_cast<DIR*>(listing_));
 }
 
-std::vector<std::string> OpenFolder::names() const {
-    DIR* listing = static_cast<DIR*>(listing_);
-    rewinddir(listing);
-    std::vector<std::string> names;
+Error read_names(DIR* listing, std::vector<std::string>& names) {
+    errno = 0;
     while (const dirent* entry = readdir(listing)) {
         const std::string name = entry->d_name;
         if (name != "." && name != "..") {
             names.push_back(name);
         }
     }
+    return static_cast<Error>(errno);
+}
+
+std::vector<std::string> OpenFolder::names() const {
+    DIR* listing = static_cast<DIR*>(listing_);
+    rewinddir(listing);
+    std::vector<std::string> names;
+    read_names(listing, names);  // the names read before a failure are the answer, as ever
     return names;
 }
 
