@@ -1,6 +1,8 @@
 #include "core/game_layout.hpp"
 
-#include <cctype>
+#include <optional>
+
+#include "formats/name_parts.hpp"
 
 namespace {
 
@@ -24,17 +26,8 @@ std::string kept_backup_name(int number) {
 }
 
 bool is_kept_backup_name(const std::string& name) {
-    if (name.size() <= KEPT_BACKUP_START.size() + KEPT_BACKUP_END.size() ||
-        name.compare(0, KEPT_BACKUP_START.size(), KEPT_BACKUP_START) != 0 ||
-        name.compare(name.size() - KEPT_BACKUP_END.size(), KEPT_BACKUP_END.size(),
-                     KEPT_BACKUP_END) != 0) {
-        return false;
-    }
-    const size_t digits = name.size() - KEPT_BACKUP_START.size() - KEPT_BACKUP_END.size();
-    for (size_t i = 0; i < digits; ++i) {
-        if (!std::isdigit(static_cast<unsigned char>(name[KEPT_BACKUP_START.size() + i]))) {
-            return false;
-        }
-    }
-    return true;
+    const std::optional<std::string> number =
+        formats::middle_of(name, KEPT_BACKUP_START, KEPT_BACKUP_END);
+    return number && !number->empty() &&
+           number->find_first_not_of("0123456789") == std::string::npos;
 }

@@ -1,10 +1,12 @@
 #include "files/new_files.hpp"
 
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <vector>
 
 #include "files/failure.hpp"
+#include "formats/name_parts.hpp"
 
 namespace files {
 
@@ -32,18 +34,14 @@ bool is_hex(const std::string& text) {
 
 // Whether the name is a new file beside the target named `name`, of this version or an older.
 bool is_partial_of(const std::string& candidate, const std::string& name) {
-    const std::string start = "." + name;
-    if (candidate.size() < start.size() + PARTIAL_SUFFIX.size() ||
-        candidate.compare(0, start.size(), start) != 0 ||
-        candidate.compare(candidate.size() - PARTIAL_SUFFIX.size(), PARTIAL_SUFFIX.size(),
-                          PARTIAL_SUFFIX) != 0) {
+    const std::optional<std::string> run =
+        formats::middle_of(candidate, "." + name, PARTIAL_SUFFIX);
+    if (!run) {
         return false;
     }
-    const std::string run =
-        candidate.substr(start.size(), candidate.size() - start.size() - PARTIAL_SUFFIX.size());
-    const size_t dash = run.find('-');
-    return run.empty() || (run.front() == '.' && dash != std::string::npos &&
-                           is_hex(run.substr(1, dash - 1)) && is_hex(run.substr(dash + 1)));
+    const size_t dash = run->find('-');
+    return run->empty() || (run->front() == '.' && dash != std::string::npos &&
+                            is_hex(run->substr(1, dash - 1)) && is_hex(run->substr(dash + 1)));
 }
 
 }  // namespace

@@ -1,0 +1,15 @@
+// The parts of a file's name that the tool's own names are made of: a fixed start, a middle that
+// varies, a fixed end ("OuO_bkup.<number>.bin", ".<name>.<run>.ouo-partial"). Free of any machine.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace formats {
+
+// The middle of the name, when it begins with `start` and ends with `end` and the two do not
+// overlap; it may be empty. Nothing when the name is not so made.
+std::optional<std::string> middle_of(const std::string& name, const std::string& start,
+                                     const std::string& end);
+
+}  // namespace formats
