@@ -3,24 +3,14 @@
 
 #include <cerrno>
 
+#include "os/linux/descriptors.hpp"
 #include "os/primitives.hpp"
 
 namespace os {
 
 Error write_text(Stream stream, const std::string& text) {
-    const int fd = stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO;
-    size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(fd, text.data() + written, text.size() - written);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            return n < 0 ? static_cast<Error>(errno) : EIO;
-        }
-        written += static_cast<size_t>(n);
-    }
-    return 0;
+    return write_all(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO, text.data(),
+                     text.size());
 }
 
 Error read_input(std::string& pending, bool& ended) {

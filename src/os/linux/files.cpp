@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "os/linux/listing.hpp"
+#include "os/linux/descriptors.hpp"
 #include "os/primitives.hpp"
 
 namespace os {
@@ -219,9 +219,9 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint
     return 0;
 }
 
-Error write_bytes(const File& to, const char* bytes, std::size_t size) {
+Error write_all(int fd, const char* bytes, std::size_t size) {
     while (size > 0) {
-        const ssize_t n = write(fd_of(to), bytes, size);
+        const ssize_t n = write(fd, bytes, size);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -232,6 +232,10 @@ Error write_bytes(const File& to, const char* bytes, std::size_t size) {
         size -= static_cast<std::size_t>(n);
     }
     return 0;
+}
+
+Error write_bytes(const File& to, const char* bytes, std::size_t size) {
+    return write_all(fd_of(to), bytes, size);
 }
 
 Error flush(const File& file) {

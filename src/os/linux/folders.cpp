@@ -8,7 +8,7 @@
 #include <cerrno>
 
 #include "os/folders.hpp"
-#include "os/linux/listing.hpp"
+#include "os/linux/descriptors.hpp"
 
 namespace os {
 
