@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -483,8 +484,10 @@ TEST_F(PatchRunTest, RandomLinesNeverEndInSuccessOrANewFile) {
          at = outcome.out.find("不行不行再來", at + 1)) {
         ++refusals;
     }
-    EXPECT_EQ(refusals, 300u) << "each line refused"
-                              << outcome.out.substr(outcome.out.size() - 300);
+    EXPECT_EQ(refusals, 300u) << "each line refused; the output ends:\n"
+                              << outcome.out.substr(outcome.out.size() -
+                                                    std::min<size_t>(outcome.out.size(), 300))
+                              << "\nerrors: " << outcome.err;
 }
 
 TEST_F(PatchRunTest, APathLongerThan260CharactersWorksThroughThePromptAndTheSwap) {

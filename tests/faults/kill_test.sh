@@ -47,13 +47,13 @@ for i in $(seq "$kills"); do
   # Spread over twice a whole run, each kill at a random moment of its own slot: the first half
   # are killed while the run copies, some later, and some runs finish.
   slot_ms=$((2 * full_run_ms / kills + 1))
-  delay_ms=$(((i - 1) * slot_ms + RANDOM % slot_ms))
-  "$root/d/Tools/ouo-patch" >/dev/null 2>&1 &
-  pid=$!
-  sleep "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))"
-  if kill -0 "$pid" 2>/dev/null; then killed_mid_run=$((killed_mid_run + 1)); fi
-  kill -KILL "$pid" 2>/dev/null || true
-  wait "$pid" 2>/dev/null || true
+  delay_ms=$(((i - 1) * slot_ms + RANDOM % slot_ms + 1)) # timeout takes 0 for never
+  # timeout signals its own child only while it runs: a pid the shell already reaped may belong
+  # to another test's process by then. Its status 137 says that the kill met the run.
+  status=0
+  timeout -s KILL "$(printf '%d.%03d' $((delay_ms / 1000)) $((delay_ms % 1000)))" \
+    "$root/d/Tools/ouo-patch" >/dev/null 2>&1 || status=$?
+  if [ "$status" -eq 137 ]; then killed_mid_run=$((killed_mid_run + 1)); fi
 
   after_game=$(which_file "$game")
   after_backup=$( [ -f "$backup" ] && which_file "$backup" || echo none)
