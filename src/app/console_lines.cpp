@@ -10,3 +10,11 @@ std::string on_one_line_if_it_fits(const std::string& start, const std::string& 
     }
     return start + "\n" + rest;
 }
+
+std::string with_paths(const std::string& start, const std::vector<std::string>& paths) {
+    std::string listed;
+    for (size_t i = 0; i < paths.size(); ++i) {
+        listed += (i == 0 ? "" : "、") + paths[i];
+    }
+    return on_one_line_if_it_fits(start, "", listed);
+}

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 // A line fits when it takes fewer columns than this: one that fills the width leaves the cursor of
 // an older Windows console at the start of an empty line.
@@ -13,3 +14,6 @@ const std::size_t CONSOLE_COLUMNS = 80;
 // `rest` from the next line on. A `rest` of several lines is measured by its first.
 std::string on_one_line_if_it_fits(const std::string& start, const std::string& separator,
                                    const std::string& rest);
+
+// `start`, then the paths one after another, as on_one_line_if_it_fits puts them.
+std::string with_paths(const std::string& start, const std::vector<std::string>& paths);

@@ -54,11 +54,7 @@ std::string advice_of(const Refused& refused) {
     if (refused.kept().empty()) {
         return may_be_lost ? texts::LAUNCHER_REPAIR_ADVICE : "";
     }
-    std::string kept;
-    for (size_t i = 0; i < refused.kept().size(); ++i) {
-        kept += (i == 0 ? "" : "、") + refused.kept()[i];
-    }
-    return on_one_line_if_it_fits(texts::KEPT_BACKUPS_ADVICE, "", kept);
+    return with_paths(texts::KEPT_BACKUPS_ADVICE, refused.kept());
 }
 
 std::string with_advice(const std::string& report, const std::string& advice) {

@@ -1,5 +1,6 @@
 // ouo-restore: puts the game's original text back, from the OuO_bkup.bin that ouo-patch saved
 // beside itself. It finds the game as ouo-patch does, and keeps the backup.
+#include "app/console_lines.hpp"
 #include "app/run.hpp"
 #include "app/texts.hpp"
 #include "core/text_restore.hpp"
@@ -10,8 +11,15 @@ void restore(Run& run) {
     const files::Place program_folder = run.start();
     const files::Place install_folder = run.find_install_folder();
     const Restored restored = restore_the_bin(install_folder, program_folder, run.user_folder());
-    run.console().write_line(restored == Restored::PutBack ? texts::RESTORED_COMPLETION
-                                                           : texts::ALREADY_RESTORED_NOTICE);
+    if (restored.from) {
+        run.console().write_line(
+            on_one_line_if_it_fits(texts::RESTORED_FROM_NOTICE, "", *restored.from));
+    }
+    if (!restored.kept.empty()) {
+        run.console().write_line(with_paths(texts::OLDER_BACKUPS_NOTICE, restored.kept));
+    }
+    run.console().write_line(restored.how == Restored::PutBack ? texts::RESTORED_COMPLETION
+                                                               : texts::ALREADY_RESTORED_NOTICE);
 }
 
 }  // namespace

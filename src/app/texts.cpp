@@ -21,6 +21,11 @@ const char* const ANOTHER_RUN_WAITING_NOTICE =
 // Followed by where the old backup is now, on its line where it fits.
 const char* const BACKUP_KEPT_NOTICE =
     "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪個才是原本的，所以改名留著：";
+// Followed by the copy of the original that the restore put back, on its line where it fits.
+const char* const RESTORED_FROM_NOTICE = "遊戲原本的檔案是從這裡取回的：";
+// After a restore of OuO_bkup.bin, followed by the older backups kept beside it.
+const char* const OLDER_BACKUPS_NOTICE =
+    "如果遊戲裡的文字還不是原本的英文，原本的檔案可能在工具旁邊更早留下的備份裡：";
 
 const char* const ERROR_PREFIX = "錯誤：";
 const char* const FOLDER_REASON = "這是資料夾，不是檔案";

@@ -19,6 +19,8 @@ extern const char* const WAITING_NOTICE;
 extern const char* const USER_WAITING_NOTICE;
 extern const char* const ANOTHER_RUN_WAITING_NOTICE;
 extern const char* const BACKUP_KEPT_NOTICE;
+extern const char* const RESTORED_FROM_NOTICE;
+extern const char* const OLDER_BACKUPS_NOTICE;
 
 // The report: "錯誤：<path>: <reason>", the reason on the next line where the path is long.
 extern const char* const ERROR_PREFIX;

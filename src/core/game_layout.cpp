@@ -16,6 +16,8 @@ const char* const FILE_NAME = "\\LocalizedText_en_us.bin";
 const char* const BACKUP_NAME = "\\OuO_bkup.bin";
 const char* const RECORD_NAME = "\\OuO_installed.txt";
 const char* const USER_FOLDER_NAME = "\\ouo-patch";
+const char* const ORIGINALS_FOLDER_NAME = "\\originals";
+const char* const ORIGINALS_INDEX_NAME = "\\index.txt";
 
 files::Place game_file_of(const files::Place& install_folder) {
     return files::joined(files::joined(install_folder, SUFFIX), FILE_NAME);

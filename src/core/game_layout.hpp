@@ -23,6 +23,10 @@ extern const char* const RECORD_NAME;
 // The user's own folder of the tool, in the folder where programs keep a user's data.
 extern const char* const USER_FOLDER_NAME;
 
+// The user's copies of the game's originals, in the user's folder, and their index there.
+extern const char* const ORIGINALS_FOLDER_NAME;
+extern const char* const ORIGINALS_INDEX_NAME;
+
 // The game's file below the install folder.
 files::Place game_file_of(const files::Place& install_folder);
 

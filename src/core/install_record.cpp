@@ -46,25 +46,36 @@ Records records_of(const files::Place& program_folder,
 std::vector<formats::Fingerprint> read_records(const Records& records) {
     std::vector<formats::Fingerprint> installed = read_record(records.folder);
     if (records.user) {
-        for (const formats::Fingerprint& fingerprint :
-             read_user_record(*records.user).value_or(std::vector<formats::Fingerprint>())) {
-            if (!holds(installed, fingerprint)) {
-                installed.push_back(fingerprint);
-            }
-        }
+        add_all(installed,
+                read_user_record(*records.user).value_or(std::vector<formats::Fingerprint>()));
     }
     return installed;
 }
 
-bool is_recorded(const std::vector<formats::Fingerprint>& installed, const files::Place& file) {
+std::optional<formats::Fingerprint> recorded_as(const std::vector<formats::Fingerprint>& installed,
+                                                const files::Place& file) {
     const formats::Fingerprint head = files::head_of(file);
     const auto same_start = [&head](const formats::Fingerprint& f) {
         return f.size == head.size && f.head == head.head;
     };
     if (std::none_of(installed.begin(), installed.end(), same_start)) {
-        return false;
+        return std::nullopt;
     }
-    return holds(installed, files::fingerprint_of(file));
+    const formats::Fingerprint whole = files::fingerprint_of(file);
+    return holds(installed, whole) ? std::optional<formats::Fingerprint>(whole) : std::nullopt;
+}
+
+bool is_recorded(const std::vector<formats::Fingerprint>& installed, const files::Place& file) {
+    return recorded_as(installed, file).has_value();
+}
+
+void add_all(std::vector<formats::Fingerprint>& installed,
+             const std::vector<formats::Fingerprint>& more) {
+    for (const formats::Fingerprint& fingerprint : more) {
+        if (!holds(installed, fingerprint)) {
+            installed.push_back(fingerprint);
+        }
+    }
 }
 
 namespace {

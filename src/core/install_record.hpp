@@ -25,9 +25,15 @@ Records records_of(const files::Place& program_folder,
 // "cannot tell" for "not a translation". The user's, when it cannot be read, adds nothing.
 std::vector<formats::Fingerprint> read_records(const Records& records);
 
-// True when the file is one of the recorded. Only a file of a recorded size and head is read
-// whole.
+// The file's fingerprint when it is one of the recorded. Only a file of a recorded size and head
+// is read whole.
+std::optional<formats::Fingerprint> recorded_as(const std::vector<formats::Fingerprint>& installed,
+                                                const files::Place& file);
 bool is_recorded(const std::vector<formats::Fingerprint>& installed, const files::Place& file);
+
+// Adds what is not there yet.
+void add_all(std::vector<formats::Fingerprint>& installed,
+             const std::vector<formats::Fingerprint>& more);
 
 // What a record held before a write, so that the write can be taken back.
 struct RecordBefore {

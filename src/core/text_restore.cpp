@@ -5,6 +5,7 @@
 
 #include "core/game_layout.hpp"
 #include "core/install_record.hpp"
+#include "core/originals.hpp"
 #include "files/probes.hpp"
 #include "files/reading.hpp"
 #include "files/safe_write.hpp"
@@ -39,14 +40,30 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
     const files::Place backup = files::joined(program_folder, BACKUP_NAME);
     const files::Place src = files::joined(program_folder, FILE_NAME);
     const files::Place dest = game_file_of(install_folder);
-    const std::vector<formats::Fingerprint> installed =
+    const Originals originals(user_folder);
+    std::vector<formats::Fingerprint> installed =
         read_records(records_of(program_folder, user_folder));
+    add_all(installed, originals.installed());
     // The replacement beside the program is a translation, recorded or not.
     const bool has_replacement = files::path_exists(src);
     const auto is_translation = [&](const files::Place& file) {
         return (has_replacement && files::files_hold_same_bytes(file, src)) ||
                is_recorded(installed, file);
     };
+
+    // The original below the translation in the game, as the index knows it, when the backup
+    // here is not that one.
+    if (files::path_exists(dest) && is_translation(dest)) {
+        if (const std::optional<Originals::Copy> copy =
+                originals.original_under(files::fingerprint_of(dest))) {
+            const bool backup_is_it =
+                files::path_exists(backup) && files::fingerprint_of(backup) == copy->entry.original;
+            if (!backup_is_it) {
+                files::copy_file_contents(copy->place, dest);
+                return {Restored::PutBack, files::shown_path(copy->place), {}};
+            }
+        }
+    }
 
     if (!files::path_exists(backup)) {
         // Without a backup there is nothing to put back; but where the game holds no translation
@@ -61,11 +78,11 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
         throw Refused(backup.path, Refused::BackupIsTranslation, kept_backups(program_folder));
     }
     if (files::files_hold_same_bytes(dest, backup)) {
-        return Restored::AlreadyThere;
+        return {Restored::AlreadyThere, std::nullopt, {}};
     }
     if (!is_translation(dest)) {
         throw Refused(files::shown_path(dest), Refused::GameNotOurs, kept_backups(program_folder));
     }
     files::copy_file_contents(backup, dest);
-    return Restored::PutBack;
+    return {Restored::PutBack, std::nullopt, kept_backups(program_folder)};
 }

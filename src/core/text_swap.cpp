@@ -1,7 +1,10 @@
 #include "core/text_swap.hpp"
 
+#include <chrono>
+
 #include "core/game_layout.hpp"
 #include "core/install_record.hpp"
+#include "core/originals.hpp"
 #include "files/failure.hpp"
 #include "files/probes.hpp"
 #include "files/reading.hpp"
@@ -31,6 +34,12 @@ bool holds_now(const files::Place& file, const formats::Fingerprint& fingerprint
     }
 }
 
+std::string now_text() {
+    return formats::utc_text(std::chrono::duration_cast<std::chrono::seconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count());
+}
+
 }  // namespace
 
 void replace_the_bin(const files::Place& install_folder, const files::Place& program_folder,
@@ -39,6 +48,7 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
     const files::Place src = files::joined(program_folder, FILE_NAME);
     const files::Place dest = game_file_of(install_folder);
     const Records records = records_of(program_folder, user_folder);
+    Originals originals(user_folder);
 
     const bool src_exists = files::path_exists(src);
     if (!src_exists) {
@@ -52,9 +62,36 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
     if (!src_exists) {
         throw Refused(src.path, Refused::ReplacementMissing);
     }
-    const std::vector<formats::Fingerprint> installed = read_records(records);
-    if (!files::files_hold_same_bytes(dest, src) && !is_recorded(installed, dest)) {
+    std::vector<formats::Fingerprint> installed = read_records(records);
+    add_all(installed, originals.installed());
+    // What this install replaces: the game's original, which the backup and the user's copy
+    // keep; or a translation, over which the index knows the original.
+    std::optional<formats::IndexEntry> over;
+    const bool same_as_replacement = files::files_hold_same_bytes(dest, src);
+    const std::optional<formats::Fingerprint> translation =
+        same_as_replacement ? std::optional<formats::Fingerprint>(files::fingerprint_of(dest))
+                            : recorded_as(installed, dest);
+    if (!translation) {
         save_original(dest, backup, program_folder, tell);
+        const formats::Fingerprint original = files::fingerprint_of(backup);
+        originals.keep(backup, original);
+        over = formats::IndexEntry{
+            {}, original, now_text(), files::shown_path(dest), files::shown_path(backup)};
+    } else if (const std::optional<Originals::Copy> copy = originals.original_under(*translation)) {
+        // A folder without a backup keeps the English too, and so works alone.
+        over = copy->entry;
+        over->game_file = files::shown_path(dest);
+        if (!files::path_is_taken(backup)) {
+            files::link_or_copy(copy->place, backup);
+            over->backup = files::shown_path(backup);
+        }
+    } else if (originals.indexed() && files::path_is_taken(backup) &&
+               !is_recorded(installed, backup) && !files::files_hold_same_bytes(backup, src)) {
+        // Installed before the user's copies were kept: the folder's backup is the original.
+        const formats::Fingerprint original = files::fingerprint_of(backup);
+        originals.keep(backup, original);
+        over = formats::IndexEntry{
+            {}, original, "", files::shown_path(dest), files::shown_path(backup)};
     }
     // Recorded before the new file takes the game file's place: a run that ended after it, with
     // the translation unrecorded, would leave the next run taking it for the original.
@@ -64,6 +101,10 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
         files::install_file_contents(src, dest, [&](const formats::Fingerprint& fingerprint) {
             written = fingerprint;
             add_to_records(records, fingerprint, before);
+            if (over) {
+                over->installed = fingerprint;
+                originals.add(*over);
+            }
         });
     } catch (...) {
         // Not in the game after all: the records must not name it.

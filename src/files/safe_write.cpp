@@ -172,6 +172,21 @@ std::optional<Place> copy_keeping_old(const Place& source, const Place& target, 
     return kept;
 }
 
+void link_or_copy(const Place& source, const Place& target) {
+    const os::NativePath link = native_path(target);
+    const os::Error error = os::make_link(native_path(source), link);
+    if (error == 0) {
+        if (os::make_rename_durable(link) == 0) {
+            return;
+        }
+        // A name that may not last is no keeping: a copy, made durable its own way, takes over.
+        os::remove_file(link);
+    } else if (os::kind_of(error) == os::ErrorKind::Exists) {
+        return;
+    }
+    copy_file_contents(source, target);
+}
+
 void write_file_contents(const std::string& bytes, const Place& target) {
     put_in_place(
         target, nullptr,

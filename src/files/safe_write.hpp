@@ -25,6 +25,13 @@ namespace files {
 // permissions become those the folder gives a new file.
 void copy_file_contents(const Place& source, const Place& target);
 
+// Makes `target` a second name of the file at `source` where the system can (both on one volume
+// that has such names), made durable before this returns; a copy made by copy_file_contents
+// otherwise. A file already at `target` is left as it is. Nothing ever writes into a file that
+// has two names: every write replaces a name by renaming a new file over it, so each name keeps
+// its bytes whatever happens to the other. Throws a Failure as copy_file_contents does.
+void link_or_copy(const Place& source, const Place& target);
+
 // Makes `target` hold exactly `bytes`, in the same way.
 void write_file_contents(const std::string& bytes, const Place& target);
 

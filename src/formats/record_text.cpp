@@ -54,23 +54,6 @@ std::vector<std::string> fields_of(const std::string& line) {
     return fields;
 }
 
-// "<size> <head> <hash>": the size in decimal, the hashes in 16 hexadecimal digits each. A line cut
-// short never reads as another fingerprint: each hash must have all its digits.
-std::optional<Fingerprint> parse_line(const std::string& line) {
-    const std::vector<std::string> fields = fields_of(line);
-    if (fields.size() != 3 || !all_of_digits(fields[0], std::isdigit) || !is_hash(fields[1]) ||
-        !is_hash(fields[2])) {
-        return std::nullopt;
-    }
-    errno = 0;
-    const unsigned long long bytes = std::strtoull(fields[0].c_str(), nullptr, 10);
-    if (errno == ERANGE) {
-        return std::nullopt;
-    }
-    return Fingerprint{bytes, std::strtoull(fields[1].c_str(), nullptr, 16),
-                       std::strtoull(fields[2].c_str(), nullptr, 16)};
-}
-
 // The text as UTF-8: a UTF-16 text, as its byte-order mark says, decoded; a UTF-8 mark dropped.
 std::string as_utf8(const std::string& bytes) {
     const bool little = bytes.compare(0, 2, "\xFF\xFE") == 0;
@@ -89,6 +72,22 @@ std::string as_utf8(const std::string& bytes) {
 
 }  // namespace
 
+// A line cut short never reads as another fingerprint: each hash must have all its digits.
+std::optional<Fingerprint> parse_fingerprint(const std::string& line) {
+    const std::vector<std::string> fields = fields_of(line);
+    if (fields.size() != 3 || !all_of_digits(fields[0], std::isdigit) || !is_hash(fields[1]) ||
+        !is_hash(fields[2])) {
+        return std::nullopt;
+    }
+    errno = 0;
+    const unsigned long long bytes = std::strtoull(fields[0].c_str(), nullptr, 10);
+    if (errno == ERANGE) {
+        return std::nullopt;
+    }
+    return Fingerprint{bytes, std::strtoull(fields[1].c_str(), nullptr, 16),
+                       std::strtoull(fields[2].c_str(), nullptr, 16)};
+}
+
 std::vector<Fingerprint> parse_record(const std::string& bytes) {
     const std::string text = as_utf8(bytes);
     std::vector<Fingerprint> installed;
@@ -97,7 +96,8 @@ std::vector<Fingerprint> parse_record(const std::string& bytes) {
         // A line ends at "\n", "\r\n" or a lone "\r".
         size_t end = text.find_first_of("\r\n", start);
         end = end == std::string::npos ? text.size() : end;
-        if (std::optional<Fingerprint> fingerprint = parse_line(text.substr(start, end - start))) {
+        if (std::optional<Fingerprint> fingerprint =
+                parse_fingerprint(text.substr(start, end - start))) {
             installed.push_back(*fingerprint);
         }
         start = end + 1;
@@ -108,13 +108,17 @@ std::vector<Fingerprint> parse_record(const std::string& bytes) {
 std::string record_text(const std::vector<Fingerprint>& installed) {
     std::string text = std::string(RECORD_HEADER) + "\n";
     for (const Fingerprint& fingerprint : installed) {
-        char line[80];
-        std::snprintf(line, sizeof line, "%llu %016llx %016llx\n",
-                      static_cast<unsigned long long>(fingerprint.size),
-                      static_cast<unsigned long long>(fingerprint.head),
-                      static_cast<unsigned long long>(fingerprint.hash));
-        text += line;
+        text += fingerprint_text(fingerprint) + "\n";
     }
+    return text;
+}
+
+std::string fingerprint_text(const Fingerprint& fingerprint) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%llu %016llx %016llx",
+                  static_cast<unsigned long long>(fingerprint.size),
+                  static_cast<unsigned long long>(fingerprint.head),
+                  static_cast<unsigned long long>(fingerprint.hash));
     return text;
 }
 

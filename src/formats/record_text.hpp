@@ -3,6 +3,7 @@
 // hexadecimal digits each).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,5 +19,10 @@ std::string record_text(const std::vector<Fingerprint>& installed);
 // ends; blanks and tabs around and between the fields; hexadecimal digits of either case; with or
 // without the header. A line that does not read (cut short, changed) is passed over.
 std::vector<Fingerprint> parse_record(const std::string& text);
+
+// One fingerprint as a record's line gives it, "<size> <head> <hash>", and back: blanks and tabs
+// around and between the fields, hexadecimal digits of either case.
+std::string fingerprint_text(const Fingerprint& fingerprint);
+std::optional<Fingerprint> parse_fingerprint(const std::string& text);
 
 }  // namespace formats

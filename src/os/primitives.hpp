@@ -173,6 +173,12 @@ Error make_rename_durable(const NativePath& path);
 
 Error remove_file(const NativePath& path);
 
+// Gives the file at `existing` the second name `link`, in one step; refuses when something is at
+// `link`, and where the two lie on different volumes or the file system has no such names (FAT,
+// exFAT). Both names are one file: a write into it shows at both, a rename over either name
+// replaces that name only.
+Error make_link(const NativePath& existing, const NativePath& link);
+
 // The names in a folder (UTF-8), in no particular order, without "." and "..".
 Error list_folder(const NativePath& folder, std::vector<std::string>& names);
 

@@ -262,6 +262,13 @@ BOOL delete_file(const std::wstring& path) {
     return DeleteFileW(path.c_str());
 }
 
+BOOL create_hard_link(const std::wstring& link, const std::wstring& existing) {
+    if (seam::fails("CreateHardLinkW", link + L"|" + existing)) {
+        return FALSE;
+    }
+    return CreateHardLinkW(link.c_str(), existing.c_str(), nullptr);
+}
+
 DWORD get_file_attributes(const std::wstring& path, bool look) {
     if (seam::fails("GetFileAttributesW", look ? L"look " + path : path)) {
         return INVALID_FILE_ATTRIBUTES;

@@ -278,6 +278,10 @@ Error remove_file(const NativePath& path) {
     return unlink(path.c_str()) == 0 ? 0 : last_error();
 }
 
+Error make_link(const NativePath& existing, const NativePath& link) {
+    return ::link(existing.c_str(), link.c_str()) == 0 ? 0 : last_error();
+}
+
 Error list_folder(const NativePath& folder, std::vector<std::string>& names) {
     DIR* listing = opendir(folder.c_str());
     if (listing == nullptr) {

@@ -234,6 +234,10 @@ Error remove_file(const NativePath& path) {
     return win32::delete_file(path) ? 0 : last_error();
 }
 
+Error make_link(const NativePath& existing, const NativePath& link) {
+    return win32::create_hard_link(link, existing) ? 0 : last_error();
+}
+
 Error list_folder(const NativePath& folder, std::vector<std::string>& names) {
     WIN32_FIND_DATAW found{};
     const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,

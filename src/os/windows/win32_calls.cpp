@@ -32,6 +32,10 @@ BOOL delete_file(const std::wstring& path) {
     return DeleteFileW(path.c_str());
 }
 
+BOOL create_hard_link(const std::wstring& link, const std::wstring& existing) {
+    return CreateHardLinkW(link.c_str(), existing.c_str(), nullptr);
+}
+
 DWORD get_file_attributes(const std::wstring& path, bool) {
     return GetFileAttributesW(path.c_str());
 }

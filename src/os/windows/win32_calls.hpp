@@ -17,6 +17,7 @@ BOOL write_file(HANDLE file, const void* bytes, DWORD size, DWORD* written);
 BOOL flush_file(HANDLE file);
 BOOL move_file(const std::wstring& from, const std::wstring& to, DWORD flags);
 BOOL delete_file(const std::wstring& path);
+BOOL create_hard_link(const std::wstring& link, const std::wstring& existing);
 
 // `look`: an existence test, whose failure only means "cannot look".
 DWORD get_file_attributes(const std::wstring& path, bool look);

@@ -59,7 +59,7 @@ TEST_F(WindowsRunTest, WhereTheFolderRefusesTheLockTheRestoreGoesOnAndPutsTheOri
         ::Run run(Program::Restore);
         EXPECT_NO_THROW(run.start()) << refused.name;
         EXPECT_EQ(seam::faulted_call(), "CreateFileW") << refused.name << ": the lock was refused";
-        EXPECT_EQ(restore_the_bin(place_of(install), place_of(tools), run.user_folder()),
+        EXPECT_EQ(restore_the_bin(place_of(install), place_of(tools), run.user_folder()).how,
                   Restored::PutBack)
             << refused.name;
         EXPECT_EQ(read_file(install / GAME_DATA_FOLDER / GAME_FILE_NAME), "EN1") << refused.name;

@@ -8,6 +8,7 @@
 
 #include "core/text_restore.hpp"
 #include "files/failure.hpp"
+#include "formats/originals_index.hpp"
 #include "formats/record_text.hpp"
 #include "places.hpp"
 
@@ -48,7 +49,9 @@ class TextSwapTest : public TempFolderTest {
                         [this](const Notice& notice) { told.push_back(notice); });
     }
 
-    Restored restore() {
+    Restored::How restore() { return restored().how; }
+
+    Restored restored() {
         return restore_the_bin(place_of(install), place_of(program), user_folder());
     }
 
@@ -166,12 +169,19 @@ TEST_F(TextSwapTest, TheNoticeNamesWhereTheOldBackupIsKept) {
 struct Journey {
     const char* name;
     // Each step: "<folder>:<text installed>" runs the tool from that folder with that
-    // replacement; "game:<text>" is the game updating its own file.
+    // replacement; "game:<text>" is the game updating its own file; "delete:<folder>" deletes a
+    // tool folder, "delete:user" the user's folder of the tool, "delete:records" every record;
+    // "at:<folder>" makes it the last folder.
     std::vector<std::string> steps;
     std::string backup_after;  // in the last folder
     std::string game_after;
     std::vector<std::string> kept_after;  // OuO_bkup.1.bin, ... in the last folder
+    std::string restored;                 // the game's file after a restore from the last folder
 };
+
+void PrintTo(const Journey& journey, std::ostream* out) {
+    *out << journey.name;
+}
 
 class JourneyTest : public TextSwapTest, public ::testing::WithParamInterface<Journey> {};
 
@@ -183,6 +193,19 @@ TEST_P(JourneyTest, KeepsTheGamesOwnText) {
         const std::string text = step.substr(step.find(':') + 1);
         if (where == "game") {
             write_file(game_file(), text);
+        } else if (where == "at") {
+            use_folder(text);
+        } else if (step == "delete:user") {
+            fs::remove_all(user);
+            fs::create_directories(user);
+        } else if (step == "delete:records") {
+            for (const fs::path& record : fs::recursive_directory_iterator(root)) {
+                if (record.filename() == "OuO_installed.txt") {
+                    fs::remove(record);
+                }
+            }
+        } else if (where == "delete") {
+            fs::remove_all(root / text);
         } else {
             use_folder(where);
             write_file(replacement(), text);
@@ -196,21 +219,88 @@ TEST_P(JourneyTest, KeepsTheGamesOwnText) {
                   i < journey.kept_after.size() ? journey.kept_after[i] : "<missing>")
             << i + 1;
     }
+    // The user's copies are the game's own texts, never a translation.
+    if (fs::exists(user / "originals")) {
+        for (const fs::path& copy : fs::directory_iterator(user / "originals")) {
+            if (copy.filename() != "index.txt") {
+                EXPECT_EQ(read_file(copy).substr(0, 2), "EN") << copy;
+            }
+        }
+    }
+    try {
+        restore();
+        EXPECT_EQ(read_file(game_file()), journey.restored);
+    } catch (const Refused& refused) {
+        EXPECT_EQ("<refused>", journey.restored) << refused.what();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Seasons, JourneyTest,
     ::testing::Values(
-        Journey{"TheSameTranslationAgain", {"A:ZH1", "A:ZH1"}, "EN1", "ZH1", {}},
-        Journey{"NewVersionsInOneFolder", {"A:ZH1", "A:ZH2", "A:ZH3", "A:ZH1"}, "EN1", "ZH1", {}},
-        Journey{
-            "AGameUpdateThenANewVersion", {"A:ZH1", "game:EN2", "A:ZH2"}, "EN2", "ZH2", {"EN1"}},
+        Journey{"TheSameTranslationAgain", {"A:ZH1", "A:ZH1"}, "EN1", "ZH1", {}, "EN1"},
+        Journey{"NewVersionsInOneFolder",
+                {"A:ZH1", "A:ZH2", "A:ZH3", "A:ZH1"},
+                "EN1",
+                "ZH1",
+                {},
+                "EN1"},
+        Journey{"AGameUpdateThenANewVersion",
+                {"A:ZH1", "game:EN2", "A:ZH2"},
+                "EN2",
+                "ZH2",
+                {"EN1"},
+                "EN2"},
         // The new folder has no backup and no record of its own: the user's record tells that
-        // the game holds a translation, which it must not save as the original.
-        Journey{"ANewVersionInANewFolder", {"A:ZH1", "B:ZH2", "A:ZH1"}, "EN1", "ZH1", {}},
-        Journey{"TwoFoldersInTurn", {"A:ZH1", "B:ZH2", "A:ZH1", "B:ZH2"}, "<missing>", "ZH2", {}},
-        Journey{
-            "AGameUpdateSeenFromTheNewFolder", {"A:ZH1", "game:EN2", "B:ZH2"}, "EN2", "ZH2", {}}),
+        // the game holds a translation, which it must not save as the original. It keeps the
+        // English the first folder saved.
+        Journey{"ANewVersionInANewFolder", {"A:ZH1", "B:ZH2", "A:ZH1"}, "EN1", "ZH1", {}, "EN1"},
+        Journey{"TwoFoldersInTurn", {"A:ZH1", "B:ZH2", "A:ZH1", "B:ZH2"}, "EN1", "ZH2", {}, "EN1"},
+        Journey{"AGameUpdateSeenFromTheNewFolder",
+                {"A:ZH1", "game:EN2", "B:ZH2"},
+                "EN2",
+                "ZH2",
+                {},
+                "EN2"},
+        // The first folder's backup is the English before the update; the index knows the one
+        // below the translation in the game.
+        Journey{"TheFirstFolderAfterAnUpdateSeenFromTheNewFolder",
+                {"A:ZH1", "game:EN2", "B:ZH2", "at:A"},
+                "EN1",
+                "ZH2",
+                {},
+                "EN2"},
+        Journey{"TheFirstFolderDeletedAfterTheNewOneRan",
+                {"A:ZH1", "B:ZH2", "delete:A"},
+                "EN1",
+                "ZH2",
+                {},
+                "EN1"},
+        Journey{"TheFirstFolderDeletedBeforeTheNewOneRan",
+                {"A:ZH1", "delete:A", "B:ZH2"},
+                "EN1",
+                "ZH2",
+                {},
+                "EN1"},
+        Journey{"AChainOfThreeVersions",
+                {"A:ZH1", "B:ZH2", "delete:A", "C:ZH3", "delete:B"},
+                "EN1",
+                "ZH3",
+                {},
+                "EN1"},
+        Journey{"TheUsersFolderDeletedWhileAToolFolderHoldsTheEnglish",
+                {"A:ZH1", "B:ZH2", "delete:A", "delete:user"},
+                "EN1",
+                "ZH2",
+                {},
+                "EN1"},
+        // The index still knows the translation in the game.
+        Journey{"EveryRecordDeletedThenANewVersion",
+                {"A:ZH1", "delete:records", "B:ZH2"},
+                "EN1",
+                "ZH2",
+                {},
+                "EN1"}),
     [](const ::testing::TestParamInfo<Journey>& info) { return info.param.name; });
 
 TEST_F(TextSwapTest, AGameFileThatOnlyBeginsLikeATranslationIsTheGamesOwn) {
@@ -382,18 +472,48 @@ TEST_F(TextSwapTest, TheRestorePutsTheOriginalBackOverAnyInstalledTranslation) {
     EXPECT_EQ(read_file(game_file()), "EN1");
 }
 
-// A new version in a new folder: the restore from there finds no backup, and from the first
-// folder it puts the English back over the newer translation, which the user's record knows.
-TEST_F(TextSwapTest, TheRestoreFromEachFolderOfANewVersion) {
+// Where the folder's backup is gone, the restore takes the user's copy, and says where from; and
+// where that is gone too, a backup of another folder that the index names.
+TEST_F(TextSwapTest, WithoutTheFoldersBackupTheRestoreTakesACopyAndSaysWhere) {
     write_file(game_file(), "EN1");
     use_folder("A");
     install_versions({"ZH1"});
     use_folder("B");
     install_versions({"ZH2"});
-    EXPECT_EQ(refusal().why(), Refused::NoBackup);
-    use_folder("A");
-    EXPECT_EQ(restore(), Restored::PutBack);
+    fs::remove(backup());
+    formats::Fingerprinting english;
+    english.add("EN1", 3);
+    const fs::path copy = user / "originals" / formats::original_file_name(english.result());
+    Restored restored = this->restored();
+    EXPECT_EQ(restored.how, Restored::PutBack);
+    EXPECT_EQ(restored.from, text_of(copy));
     EXPECT_EQ(read_file(game_file()), "EN1");
+
+    install_versions({"ZH2"});
+    fs::remove(backup());
+    fs::remove(copy);
+    restored = this->restored();
+    EXPECT_EQ(restored.from, text_of(root / "A" / "OuO_bkup.bin"));
+    EXPECT_EQ(read_file(game_file()), "EN1");
+
+    install_versions({"ZH2"});
+    fs::remove(backup());
+    fs::remove(copy);
+    write_file(root / "A" / "OuO_bkup.bin", "EN9");  // no longer the English it was
+    EXPECT_EQ(refusal().why(), Refused::NoBackup);
+    EXPECT_EQ(read_file(game_file()), "ZH2");
+}
+
+// After an install that could not tell which was the original, the restore of OuO_bkup.bin names
+// the older backups kept beside it.
+TEST_F(TextSwapTest, TheRestoreOfTheBackupNamesTheOlderOnesKeptAside) {
+    write_file(game_file(), "EN2");
+    write_file(backup(), "EN1");
+    install_versions({"ZH1"});
+    const Restored restored = this->restored();
+    EXPECT_EQ(restored.how, Restored::PutBack);
+    EXPECT_EQ(restored.from, std::nullopt);
+    EXPECT_EQ(restored.kept, std::vector<std::string>{text_of(kept(1))});
 }
 
 TEST_F(TextSwapTest, TheRestoreRefusesAndChangesNothing) {
@@ -427,6 +547,7 @@ TEST_F(TextSwapTest, TheRestoreRefusesAndChangesNothing) {
         fs::remove_all(user);
         write_file(game_file(), "EN1");
         install_versions({"ZH1", "ZH2"});
+        fs::remove_all(user / "originals");  // no copy anywhere but what the case puts here
         write_file(replacement(), "ZH3");
         fs::remove(backup());
         put(backup(), c.backup);

@@ -1,0 +1,105 @@
+#include "core/originals.hpp"
+
+#include "core/game_layout.hpp"
+#include "files/failure.hpp"
+#include "files/probes.hpp"
+#include "files/reading.hpp"
+#include "files/safe_write.hpp"
+
+namespace {
+
+// Far more installs than a player makes.
+const std::size_t LARGEST_INDEX = 8 << 20;
+
+}  // namespace
+
+Originals::Originals(const std::optional<files::Place>& user_folder) {
+    if (!user_folder) {
+        return;
+    }
+    folder_ = files::joined(*user_folder, ORIGINALS_FOLDER_NAME);
+    const files::Place index = files::joined(*folder_, ORIGINALS_INDEX_NAME);
+    try {
+        if (const std::optional<std::string> text = files::read_small_file(index, LARGEST_INDEX)) {
+            entries_ = formats::parse_index(*text);
+        } else if (!files::path_is_taken(index)) {
+            entries_.emplace();
+        }
+    } catch (const files::Failure&) {
+        // Cannot tell what it holds: it is neither read nor written.
+    }
+}
+
+std::vector<formats::Fingerprint> Originals::installed() const {
+    std::vector<formats::Fingerprint> installed;
+    for (const formats::IndexEntry& entry : entries_.value_or(std::vector<formats::IndexEntry>())) {
+        installed.push_back(entry.installed);
+    }
+    return installed;
+}
+
+files::Place Originals::copy_of(const formats::Fingerprint& original) const {
+    return files::joined(*folder_, "\\" + formats::original_file_name(original));
+}
+
+void Originals::keep(const files::Place& saved, const formats::Fingerprint& original) {
+    if (!folder_ || os::make_folders(files::native_path(*folder_)) != 0) {
+        return;
+    }
+    try {
+        files::link_or_copy(saved, copy_of(original));
+    } catch (const files::Failure&) {
+        // The backup beside the tool still holds it.
+    }
+}
+
+namespace {
+
+// Whether the file is there and holds exactly the original's bytes.
+bool holds(const files::Place& file, const formats::Fingerprint& original) {
+    try {
+        return files::path_exists(file) && files::fingerprint_of(file) == original;
+    } catch (const files::Failure&) {
+        return false;
+    }
+}
+
+}  // namespace
+
+std::optional<Originals::Copy> Originals::original_under(
+    const formats::Fingerprint& installed) const {
+    if (!entries_) {
+        return std::nullopt;
+    }
+    const std::vector<formats::IndexEntry>& entries = *entries_;
+    for (auto newest = entries.rbegin(); newest != entries.rend(); ++newest) {
+        if (newest->installed != installed) {
+            continue;
+        }
+        const formats::Fingerprint& original = newest->original;
+        if (holds(copy_of(original), original)) {
+            return Copy{*newest, copy_of(original)};
+        }
+        for (auto saved = entries.rbegin(); saved != entries.rend(); ++saved) {
+            const files::Place backup = files::native_place(saved->backup);
+            if (saved->original == original && holds(backup, original)) {
+                return Copy{*newest, backup};
+            }
+        }
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void Originals::add(const formats::IndexEntry& entry) {
+    if (!entries_ || os::make_folders(files::native_path(*folder_)) != 0) {
+        return;
+    }
+    entries_->push_back(entry);
+    try {
+        files::write_file_contents(formats::index_text(*entries_),
+                                   files::joined(*folder_, ORIGINALS_INDEX_NAME));
+    } catch (const files::Failure&) {
+        entries_->pop_back();
+    }
+}
