@@ -45,8 +45,8 @@ std::optional<IndexEntry> parse_entry(const std::string& line) {
 std::string index_text(const std::vector<IndexEntry>& entries) {
     std::string text = std::string(INDEX_HEADER) + "\n";
     for (const IndexEntry& entry : entries) {
-        text += fingerprint_text(entry.installed) + "\t" + fingerprint_text(entry.original) +
-                "\t" + entry.saved_at + "\t" + entry.game_file + "\t" + entry.backup + "\n";
+        text += fingerprint_text(entry.installed) + "\t" + fingerprint_text(entry.original) + "\t" +
+                entry.saved_at + "\t" + entry.game_file + "\t" + entry.backup + "\n";
     }
     return text;
 }
