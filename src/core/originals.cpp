@@ -18,6 +18,10 @@ Originals::Originals(const std::optional<files::Place>& user_folder) {
         return;
     }
     folder_ = files::joined(*user_folder, ORIGINALS_FOLDER_NAME);
+    if (os::make_folders(files::native_path(*folder_)) != 0) {
+        folder_.reset();
+        return;
+    }
     const files::Place index = files::joined(*folder_, ORIGINALS_INDEX_NAME);
     try {
         if (const std::optional<std::string> text = files::read_small_file(index, LARGEST_INDEX)) {
@@ -43,7 +47,7 @@ files::Place Originals::copy_of(const formats::Fingerprint& original) const {
 }
 
 void Originals::keep(const files::Place& saved, const formats::Fingerprint& original) {
-    if (!folder_ || os::make_folders(files::native_path(*folder_)) != 0) {
+    if (!folder_) {
         return;
     }
     try {
@@ -92,7 +96,7 @@ std::optional<Originals::Copy> Originals::original_under(
 }
 
 void Originals::add(const formats::IndexEntry& entry) {
-    if (!entries_ || os::make_folders(files::native_path(*folder_)) != 0) {
+    if (!entries_) {
         return;
     }
     entries_->push_back(entry);
