@@ -31,6 +31,11 @@ bool ends_with(const std::string& text, const std::string& end) {
 
 // The faults a run may survive, and why. Any other must make the swap throw.
 bool may_survive(Fault fault, const std::string& call, const std::string& detail) {
+    // The user's folder of the tool is passed over where it fails: the folder's own backup and
+    // record do the work.
+    if (detail.find("\\user\\ouo-patch\\") != std::string::npos) {
+        return true;
+    }
     switch (fault) {
         case Fault::ShortWrite:
             return true;  // the rest is written after it
@@ -66,6 +71,7 @@ class Win32IoFailureTest : public TempFolderTest {
         game = install / GAME_DATA_FOLDER / GAME_FILE_NAME;
         backup = program / "OuO_bkup.bin";
         record = program / "OuO_installed.txt";
+        user = root / "user" / "ouo-patch";
     }
 
     void TearDown() override {
@@ -74,10 +80,15 @@ class Win32IoFailureTest : public TempFolderTest {
     }
 
     void swap() {
-        replace_the_bin(place_of(install), place_of(program), std::nullopt, [](const Notice&) {});
+        replace_the_bin(place_of(install), place_of(program),
+                        with_user_folder ? std::optional<files::Place>(place_of(user))
+                                         : std::nullopt,
+                        [](const Notice&) {});
     }
 
     void start_from(const StartingState& state) {
+        fs::remove_all(user);
+        fs::create_directories(user);
         fs::remove(record);
         if (!state.installed_before.empty()) {
             write_file(record, record_of(state.installed_before));
@@ -140,6 +151,9 @@ class Win32IoFailureTest : public TempFolderTest {
     fs::path game;
     fs::path backup;
     fs::path record;
+    fs::path user;
+    // The user's own folder of the tool: its record and its copies of the originals.
+    bool with_user_folder = true;
 };
 
 TEST_F(Win32IoFailureTest, NoSingleFaultCostsAFileOrTheNextRun) {
@@ -238,7 +252,8 @@ std::vector<Logged> logged_calls() {
 
 // Each new file is flushed after its last write and before it is moved into place, the move is
 // written through, and the moved file is flushed again (which commits the rename) before the next
-// new file is made and before the run ends.
+// new file is made and before the run ends; so is a file's second name. `expected_moves` counts
+// both.
 std::string check_flush_order(const std::vector<Logged>& calls, size_t expected_moves) {
     std::set<std::string> flushed;
     std::string unflushed_move;
@@ -270,6 +285,13 @@ std::string check_flush_order(const std::vector<Logged>& calls, size_t expected_
             }
             unflushed_move = logged.given[1];
             ++moves;
+        } else if (logged.call == "CreateHardLinkW") {
+            // A second name of a file already on the disk: only the name must reach it.
+            if (!unflushed_move.empty()) {
+                return "the move to " + unflushed_move + " was never flushed";
+            }
+            unflushed_move = first;
+            ++moves;
         }
     }
     if (!unflushed_move.empty()) {
@@ -282,15 +304,16 @@ TEST_F(Win32IoFailureTest, EveryCopyIsFlushedBeforeItIsMovedAndAfter) {
     start_from(FIRST_RUN);
     seam::inject(0, 0, Fault::Fail);
     swap();
-    // The backup, the record and the game's file.
-    EXPECT_EQ(check_flush_order(logged_calls(), 3), "");
+    // The backup, the user's copy of it (a second name), the folder's record, the user's, the
+    // index of the copies, and the game's file.
+    EXPECT_EQ(check_flush_order(logged_calls(), 6), "");
     const std::vector<Logged> calls = logged_calls();
     // The check sees a missing flush, or one in the wrong place.
     for (size_t i = 0; i < calls.size(); ++i) {
         if (calls[i].call == "FlushFileBuffers") {
             std::vector<Logged> without = calls;
             without.erase(without.begin() + static_cast<std::ptrdiff_t>(i));
-            EXPECT_NE(check_flush_order(without, 3), "") << "without flush " << i;
+            EXPECT_NE(check_flush_order(without, 6), "") << "without flush " << i;
         }
     }
 }

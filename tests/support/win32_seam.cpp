@@ -277,28 +277,28 @@ DWORD get_file_attributes(const std::wstring& path, bool look) {
 }
 
 BOOL get_file_information(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {
-    if (seam::fails("GetFileInformationByHandle")) {
+    if (seam::fails("GetFileInformationByHandle", seam::path_of(file))) {
         return FALSE;
     }
     return GetFileInformationByHandle(file, information);
 }
 
 BOOL get_file_id(HANDLE file, FILE_ID_INFO* id) {
-    if (seam::fails("GetFileInformationByHandleEx")) {
+    if (seam::fails("GetFileInformationByHandleEx", seam::path_of(file))) {
         return FALSE;
     }
     return GetFileInformationByHandleEx(file, FileIdInfo, id, sizeof *id);
 }
 
 DWORD get_final_path(HANDLE file, wchar_t* path, DWORD size) {
-    if (seam::fails("GetFinalPathNameByHandleW")) {
+    if (seam::fails("GetFinalPathNameByHandleW", seam::path_of(file))) {
         return 0;
     }
     return GetFinalPathNameByHandleW(file, path, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
 }
 
 BOOL set_basic_information(HANDLE file, FILE_BASIC_INFO* information) {
-    if (seam::fails("SetFileInformationByHandle")) {
+    if (seam::fails("SetFileInformationByHandle", seam::path_of(file))) {
         return FALSE;
     }
     return SetFileInformationByHandle(file, FileBasicInfo, information, sizeof *information);
