@@ -51,6 +51,13 @@ bool ends_with(const std::string& text, const std::string& end) {
 bool may_survive(const Result& result, bool early, const std::string& user_data) {
     const std::string& call = result.failed_call;
     const std::string& path = result.failed_path;
+    // The user's own folder of the tool, its lock, its record and its copies of the originals:
+    // without them the run goes on with the folder's backup and record alone, and the backup
+    // keeps what the tool cannot tell.
+    if (path.rfind(user_data, 0) == 0 ||
+        ((call == "stat" || call == "mkdir") && user_data.rfind(path, 0) == 0)) {
+        return true;
+    }
     if (early) {
         // The kernel's copy that stops short: the plain copy goes on from there.
         return call == "copy_file_range";
@@ -58,12 +65,6 @@ bool may_survive(const Result& result, bool early, const std::string& user_data)
     // A look at a drive, or at the list of a prefix's drives: "cannot look" is an answer (no
     // drive there, or each letter looked at), and the prompt asks for what the search missed.
     if ((call == "stat" || call == "opendir") && path.find("/dosdevices") != std::string::npos) {
-        return true;
-    }
-    // The user's own folder of the tool, its lock and its record: without them the run goes on
-    // with the folder's record alone, and the backup keeps what the tool cannot tell.
-    if (path.rfind(user_data, 0) == 0 ||
-        ((call == "stat" || call == "mkdir") && user_data.rfind(path, 0) == 0)) {
         return true;
     }
     // Clearing what a killed run left beside a file: usually nothing is there, and the new file

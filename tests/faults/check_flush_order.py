@@ -4,9 +4,10 @@ a power loss: each new file is flushed after its last write and before it is ren
 and the folder of each rename is flushed after it, before the next copy starts and before the
 program writes to its standard output again (the completion line). A file kept aside under a new
 name (an older backup) is renamed only once the new file that takes its place is flushed: until
-then, the old one is the only copy on the disk.
+then, the old one is the only copy on the disk. A second name given to a file (a link) is a
+rename of its own: its folder is flushed after it in the same way.
 
-    check_flush_order.py TRACE [EXPECTED_RENAMES]
+    check_flush_order.py TRACE [EXPECTED_RENAMES_AND_LINKS]
 """
 import os
 import re
@@ -71,10 +72,16 @@ def check(lines, expected_renames):
                 return f"the folder {unflushed_folder} was never flushed ({where})"
             unflushed_folder = os.path.dirname(target)
             renames += 1
+        elif name in ("link", "linkat") and result == 0:
+            target = QUOTED.findall(args)[-1]
+            if unflushed_folder is not None:
+                return f"the folder {unflushed_folder} was never flushed ({where})"
+            unflushed_folder = os.path.dirname(target)
+            renames += 1
     if unflushed_folder is not None:
         return f"the folder {unflushed_folder} was not flushed after its rename"
     if renames != expected_renames:
-        return f"{renames} renames, where the run makes {expected_renames}"
+        return f"{renames} renames and links, where the run makes {expected_renames}"
     return None
 
 

@@ -327,4 +327,11 @@ int unlink(const char* path) {
     return real<int (*)(const char*)>("unlink")(path);
 }
 
+int link(const char* existing, const char* path) {
+    if (fails("link", path)) {
+        return -1;
+    }
+    return real<int (*)(const char*, const char*)>("link")(existing, path);
+}
+
 }  // extern "C"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A SIGKILL keeps the page cache, so the kill test cannot see a missing flush. This records the
-# calls of a whole run (the backup, the two records, then the game's file) with strace and checks
-# their order; then of a run after a game update, which keeps the older backup aside.
+# calls of a whole run (the backup and the user's copy of it, the two records, the index of the
+# copies, then the game's file) with strace and checks their order; then of a run after a game
+# update, which keeps the older backup aside.
 #   flush_order_test.sh <ouo-patch>
 set -euo pipefail
 program=$1
@@ -19,7 +20,7 @@ game=$(game_file "$root/d/Quorlan Games")
 
 traced_run() {
   strace -f -y -s 4096 -o "$root/trace" \
-    -e trace=open,openat,write,copy_file_range,sendfile,fallocate,fsync,fdatasync,rename,renameat,renameat2 \
+    -e trace=open,openat,write,copy_file_range,sendfile,fallocate,fsync,fdatasync,rename,renameat,renameat2,link,linkat \
     "$root/d/Tools/ouo-patch" >/dev/null
 }
 
@@ -35,11 +36,13 @@ check_run() {
 }
 
 traced_run
-# The backup, the records of what was installed (beside the program and the user's own), and the
+# The backup, the user's copy of it (a second name of the same file), the records of what was
+# installed (beside the program and the user's own), the index of the user's copies, and the
 # game's file.
-check_run "a first run" 4
+check_run "a first run" 6
 printf 'updated by the game' >"$game"
 traced_run
-# The older backup kept aside, the new backup, and the game's file; the records know the text.
-check_run "a run after a game update" 3
+# The older backup kept aside, the new backup, the user's copy of it, the index, and the game's
+# file; the records know the text.
+check_run "a run after a game update" 5
 checks_done
