@@ -18,6 +18,9 @@ const std::string WAITING = "這個資料夾裡有另一個 ouo-patch 或 ouo-re
 const std::string USER_WAITING = "另一個資料夾裡的 ouo-patch 或 ouo-restore 正在執行，等它結束…\n";
 const std::string BACKUP_KEPT =
     "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪個才是原本的，所以改名留著：";
+const std::string RESTORED_FROM = "遊戲原本的檔案是從這裡取回的：";
+const std::string OLDER_BACKUPS =
+    "如果遊戲裡的文字還不是原本的英文，原本的檔案可能在工具旁邊更早留下的備份裡：";
 
 // What follows a path, on the path's line where the line fits a console 80 columns wide, else on
 // the next.

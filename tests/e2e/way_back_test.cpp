@@ -1,9 +1,12 @@
 // The restore program and the run lock, end to end: the way back to the game's own text, and
 // runs started together that take turns.
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "formats/fingerprint.hpp"
+#include "formats/originals_index.hpp"
 #include "said.hpp"
 #include "sandbox.hpp"
 
@@ -39,6 +42,8 @@ TEST_P(RestoreTest, PutsTheOriginalBackOnlyOverAnInstalledTranslation) {
         write_file(program_folder / "LocalizedText_en_us.bin", version);
         ASSERT_EQ(run(input).status, 0);
     }
+    // What this folder keeps alone: the user's copies are the journeys' matter, below.
+    fs::remove_all(user_folder() / "originals");
     fs::remove(program_folder / "OuO_bkup.bin");
     if (std::string(c.backup) != "<missing>") {
         write_file(program_folder / "OuO_bkup.bin", c.backup);
@@ -51,7 +56,11 @@ TEST_P(RestoreTest, PutsTheOriginalBackOnlyOverAnInstalledTranslation) {
 
     const Outcome outcome = run_restore(input);
     EXPECT_EQ(outcome.status, c.status) << outcome.err;
-    EXPECT_EQ(outcome.out, lines(asked + c.said));
+    std::string said = c.said;
+    if (said.rfind("<older backups>", 0) == 0) {
+        said.replace(0, 15, after_path(OLDER_BACKUPS, "", shown("D:\\Tools\\OuO_bkup.1.bin")));
+    }
+    EXPECT_EQ(outcome.out, lines(asked + said));
     if (c.status != 0) {
         const std::string advice =
             c.advice == "kept" ? after_path(KEPT_BACKUPS, "", shown("D:\\Tools\\OuO_bkup.1.bin"))
@@ -76,6 +85,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RestoreCase{"OverTheLatestTranslation", false, "EN1", "<missing>", "ZH2", 0, RESTORED, "",
                     "", "", "EN1"},
+        // An install that could not tell which was the original kept the older one: named.
+        RestoreCase{"AfterAnUnsureInstall", false, "EN1", "EN0", "ZH2", 0,
+                    "<older backups>\n" + RESTORED, "", "", "", "EN1"},
         RestoreCase{"OverAnEarlierTranslationTyped", true, "EN1", "<missing>", "ZH1", 0, RESTORED,
                     "", "", "", "EN1"},
         RestoreCase{"AlreadyTheOriginal", false, "EN1", "<missing>", "EN1", 0, ALREADY_RESTORED, "",
@@ -96,24 +108,93 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- a player's season, across folders ----------------------------------------------------------
 
-// A new version unpacked into a new folder: the new folder saves no translation as the original,
-// and the first folder's restore still puts the English back.
-TEST_F(SandboxTest, ANewVersionInANewFolderKeepsTheOriginalInTheFirst) {
-    const fs::path game = make_game("E:\\Quorlan Games", "EN1");
-    const fs::path first = program_folder;
-    EXPECT_EQ(run().out, lines(DONE));
-    place_program("D:\\Version 2", "ZH2");
-    const Outcome second = run();
-    EXPECT_EQ(second.out, lines(DONE)) << second.err;
-    EXPECT_EQ(read_file(game), "ZH2");
-    EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin")) << "no translation saved";
-    EXPECT_EQ(read_file(first / "OuO_bkup.bin"), "EN1");
+// The English travels with the player: whatever became of the older tool folders, the restore
+// from the folder in use puts it back. Each step: "<folder>:<text>" unpacks that version into
+// D:\<folder> and installs it; "game:<text>" is the game updating its file; "delete:<folder>"
+// deletes a tool folder, "delete:user" the user's folder of the tool, "delete:backup" the backup
+// of the last folder.
+struct Journey {
+    const char* name;
+    std::vector<std::string> steps;
+    const char* english;       // the game's file after the restore from the last folder
+    bool from_the_users_copy;  // the restore says that it took the user's copy
+};
 
-    place_program("D:\\Tools", "new text");
-    const Outcome restored = run_restore();
-    EXPECT_EQ(restored.out, lines(RESTORED)) << restored.err;
-    EXPECT_EQ(read_file(game), "EN1");
+struct JourneyTest : SandboxTest, ::testing::WithParamInterface<Journey> {
+    // The user's copy of that original, as the restore names it.
+    std::string users_copy_of(const std::string& original) {
+        formats::Fingerprinting fingerprinting;
+        fingerprinting.add(original.data(), original.size());
+        const std::string name = formats::original_file_name(fingerprinting.result());
+        if (!under_wine()) {
+            return text_of(user_folder() / "originals" / name);
+        }
+        const passwd* user = getpwuid(getuid());
+        return std::string("C:\\users\\") + user->pw_name +
+               "\\AppData\\Local\\ouo-patch\\originals\\" + name;
+    }
+};
+
+void PrintTo(const Journey& journey, std::ostream* out) {
+    *out << journey.name;
 }
+
+TEST_P(JourneyTest, TheRestoreFromTheFolderInUseBringsTheEnglishBack) {
+    const Journey& journey = GetParam();
+    const fs::path game = make_game("E:\\Quorlan Games", "EN1");
+    for (const std::string& step : journey.steps) {
+        const std::string where = step.substr(0, step.find(':'));
+        const std::string what = step.substr(step.find(':') + 1);
+        if (where == "game") {
+            write_file(game, what);
+        } else if (step == "delete:user") {
+            fs::remove_all(user_folder());
+        } else if (step == "delete:backup") {
+            fs::remove(program_folder / "OuO_bkup.bin");
+        } else if (where == "delete") {
+            fs::remove_all(folder_of("D:\\" + what));
+        } else {
+            place_program("D:\\" + where, what);
+            const Outcome installed = run();
+            ASSERT_EQ(installed.out, lines(DONE)) << step << ": " << installed.err;
+        }
+    }
+    const Outcome restored = run_restore();
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    const std::string from =
+        journey.from_the_users_copy
+            ? after_path(RESTORED_FROM, "", users_copy_of(journey.english)) + "\n"
+            : "";
+    EXPECT_EQ(restored.out, lines(from + RESTORED)) << restored.err;
+    EXPECT_EQ(read_file(game), journey.english);
+    // The user's folder keeps the game's own texts alone.
+    if (fs::exists(user_folder() / "originals")) {
+        for (const fs::path& copy : fs::directory_iterator(user_folder() / "originals")) {
+            EXPECT_TRUE(copy.filename() == "index.txt" || read_file(copy).rfind("EN", 0) == 0)
+                << copy;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Seasons, JourneyTest,
+    ::testing::Values(
+        Journey{"TheFirstFolderStillThere", {"A:ZH1", "B:ZH2"}, "EN1", false},
+        Journey{
+            "TheFirstFolderDeletedAfterTheNewOneRan", {"A:ZH1", "B:ZH2", "delete:A"}, "EN1", false},
+        Journey{"TheFirstFolderDeletedBeforeTheNewOneRan",
+                {"A:ZH1", "delete:A", "B:ZH2"},
+                "EN1",
+                false},
+        Journey{"AGameUpdateBetweenTheTwo", {"A:ZH1", "game:EN2", "B:ZH2"}, "EN2", false},
+        Journey{"AChainOfThreeVersions",
+                {"A:ZH1", "B:ZH2", "delete:A", "C:ZH3", "delete:B"},
+                "EN1",
+                false},
+        Journey{"TheUsersFolderDeleted", {"A:ZH1", "B:ZH2", "delete:user"}, "EN1", false},
+        Journey{
+            "OnlyTheUsersCopyLeft", {"A:ZH1", "B:ZH2", "delete:A", "delete:backup"}, "EN1", true}),
+    [](const ::testing::TestParamInfo<Journey>& info) { return info.param.name; });
 
 // The game updates its file: the older backup is kept under a new name, and the run says so.
 TEST_F(SandboxTest, AGameUpdateKeepsTheOlderBackupAside) {
