@@ -80,10 +80,10 @@ class Win32IoFailureTest : public TempFolderTest {
     }
 
     void swap() {
-        replace_the_bin(place_of(install), place_of(program),
-                        with_user_folder ? std::optional<files::Place>(place_of(user))
-                                         : std::nullopt,
-                        [](const Notice&) {});
+        replace_the_bin(
+            place_of(install), place_of(program),
+            with_user_folder ? std::optional<files::Place>(place_of(user)) : std::nullopt,
+            [](const Notice&) {});
     }
 
     void start_from(const StartingState& state) {
