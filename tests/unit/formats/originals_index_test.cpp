@@ -39,10 +39,12 @@ TEST(OriginalsIndexTest, ReadsBackWhatItWritesAndPassesOverTheRest) {
         std::string text;
         std::vector<IndexEntry> read;
     } cases[] = {
-        {"Windows line breaks and a byte-order mark", "\xEF\xBB\xBF# x\r\n" + second_line,
+        {"Windows line breaks and a byte-order mark",
+         "\xEF\xBB\xBF# x\r\n" + second_line,
          {SECOND}},
         {"the last line cut short", text.substr(0, text.size() - 30), {FIRST}},
-        {"a field too many", text + second_line.substr(0, second_line.size() - 1) + "\tmore\n",
+        {"a field too many",
+         text + second_line.substr(0, second_line.size() - 1) + "\tmore\n",
          {FIRST, SECOND}},
         {"a hash cut short", "3 2 1\t5 000000000000000a 000000000000000b\t\t\t\n", {}},
         {"empty", "", {}},
