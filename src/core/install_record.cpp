@@ -83,28 +83,30 @@ namespace {
 // Adds the fingerprint to the record, which holds `held`, unless it is there; what the record held
 // goes into `before` first.
 void add_to_record(const files::Place& record, const std::vector<formats::Fingerprint>& held,
-                   const formats::Fingerprint& installed, std::vector<RecordBefore>& before) {
+                   const formats::Fingerprint& installed, std::vector<RecordBefore>& before,
+                   files::FlushLater& later) {
     if (holds(held, installed)) {
         return;
     }
     before.push_back({record, held});
     std::vector<formats::Fingerprint> now = held;
     now.push_back(installed);
-    files::write_file_contents(formats::record_text(now), record);
+    files::write_file_contents(formats::record_text(now), record, &later);
 }
 
 }  // namespace
 
 void add_to_records(const Records& records, const formats::Fingerprint& installed,
-                    std::vector<RecordBefore>& before) {
-    add_to_record(records.folder, read_record(records.folder), installed, before);
+                    std::vector<RecordBefore>& before, files::FlushLater& folder_later,
+                    files::FlushLater& user_later) {
+    add_to_record(records.folder, read_record(records.folder), installed, before, folder_later);
     if (!records.user) {
         return;
     }
     if (const std::optional<std::vector<formats::Fingerprint>> in_user =
             read_user_record(*records.user)) {
         try {
-            add_to_record(*records.user, *in_user, installed, before);
+            add_to_record(*records.user, *in_user, installed, before, user_later);
         } catch (const files::Failure&) {
             // The folder's record is enough for this folder; the user's may be written later.
         }

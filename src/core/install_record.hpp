@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/place.hpp"
+#include "files/safe_write.hpp"
 #include "formats/fingerprint.hpp"
 
 struct Records {
@@ -41,12 +42,14 @@ struct RecordBefore {
     std::vector<formats::Fingerprint> installed;
 };
 
-// Adds the fingerprint to each record that lacks it, in the program's form, the folder's first.
-// Throws when the folder's record cannot be written; the user's, when it cannot be read or
-// written, is passed over, without a word. Each record is put in `before`, with what it held,
-// before it is written: whatever is written can be taken back, even when a write fails.
+// Adds the fingerprint to each record that lacks it, in the program's form, the folder's first;
+// each is on the disk once its `later` is flushed. Throws when the folder's record cannot be
+// written; the user's, when it cannot be read or written, is passed over, without a word. Each
+// record is put in `before`, with what it held, before it is written: whatever is written can be
+// taken back, even when a write fails.
 void add_to_records(const Records& records, const formats::Fingerprint& installed,
-                    std::vector<RecordBefore>& before);
+                    std::vector<RecordBefore>& before, files::FlushLater& folder_later,
+                    files::FlushLater& user_later);
 
 // Writes the records back as they were, as far as it can; never throws.
 void take_back(const std::vector<RecordBefore>& before);

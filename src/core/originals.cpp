@@ -46,12 +46,13 @@ files::Place Originals::copy_of(const formats::Fingerprint& original) const {
     return files::joined(*folder_, "\\" + formats::original_file_name(original));
 }
 
-void Originals::keep(const files::Place& saved, const formats::Fingerprint& original) {
+void Originals::keep(const files::Place& saved, const formats::Fingerprint& original,
+                     files::FlushLater& later) {
     if (!folder_) {
         return;
     }
     try {
-        files::link_or_copy(saved, copy_of(original));
+        files::link_or_copy(saved, copy_of(original), &later);
     } catch (const files::Failure&) {
         // The backup beside the tool still holds it.
     }
@@ -95,14 +96,14 @@ std::optional<Originals::Copy> Originals::original_under(
     return std::nullopt;
 }
 
-void Originals::add(const formats::IndexEntry& entry) {
+void Originals::add(const formats::IndexEntry& entry, files::FlushLater& later) {
     if (!entries_) {
         return;
     }
     entries_->push_back(entry);
     try {
         files::write_file_contents(formats::index_text(*entries_),
-                                   files::joined(*folder_, ORIGINALS_INDEX_NAME));
+                                   files::joined(*folder_, ORIGINALS_INDEX_NAME), &later);
     } catch (const files::Failure&) {
         entries_->pop_back();
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "files/place.hpp"
+#include "files/safe_write.hpp"
 #include "formats/fingerprint.hpp"
 #include "formats/originals_index.hpp"
 
@@ -27,8 +28,9 @@ class Originals {
 
     // Keeps the user's copy of the original at `saved`, whose fingerprint `original` is, unless
     // it is kept already: a second name of the same file where both folders lie on one volume, a
-    // copy otherwise; on the disk before this returns.
-    void keep(const files::Place& saved, const formats::Fingerprint& original);
+    // copy otherwise; on the disk once `later` is flushed.
+    void keep(const files::Place& saved, const formats::Fingerprint& original,
+              files::FlushLater& later);
 
     // An original with a whole copy of it.
     struct Copy {
@@ -40,9 +42,9 @@ class Originals {
     // its bytes: the user's own, else a backup that the index names.
     std::optional<Copy> original_under(const formats::Fingerprint& installed) const;
 
-    // Adds to the index that `entry.installed` went over `entry.original`; on the disk before
-    // this returns.
-    void add(const formats::IndexEntry& entry);
+    // Adds to the index that `entry.installed` went over `entry.original`; on the disk once
+    // `later` is flushed.
+    void add(const formats::IndexEntry& entry, files::FlushLater& later);
 
   private:
     files::Place copy_of(const formats::Fingerprint& original) const;

@@ -15,12 +15,12 @@ namespace {
 // Saves the game's file, which is no known translation, as the backup. An old backup of other
 // bytes is kept under a numbered name: the program cannot tell which of the two is the original.
 void save_original(const files::Place& dest, const files::Place& backup,
-                   const files::Place& program_folder, const Tell& tell) {
+                   const files::Place& program_folder, const Tell& tell, files::FlushLater& later) {
     if (files::path_is_taken(backup) && files::files_hold_same_bytes(backup, dest)) {
         return;  // saved already
     }
     if (const std::optional<files::Place> kept =
-            files::copy_keeping_old(dest, backup, program_folder, kept_backup_name)) {
+            files::copy_keeping_old(dest, backup, program_folder, kept_backup_name, &later)) {
         tell({Notice::BackupKept, kept->path});
     }
 }
@@ -49,6 +49,10 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
     const files::Place dest = game_file_of(install_folder);
     const Records records = records_of(program_folder, user_folder);
     Originals originals(user_folder);
+    // What this run writes beside the program and in the user's folder reaches the disk, a folder
+    // at a time, before the game's file is replaced.
+    files::FlushLater tool_flushes;
+    files::FlushLater user_flushes;
 
     const bool src_exists = files::path_exists(src);
     if (!src_exists) {
@@ -72,9 +76,9 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
         same_as_replacement ? std::optional<formats::Fingerprint>(files::fingerprint_of(dest))
                             : recorded_as(installed, dest);
     if (!translation) {
-        save_original(dest, backup, program_folder, tell);
+        save_original(dest, backup, program_folder, tell, tool_flushes);
         const formats::Fingerprint original = files::fingerprint_of(backup);
-        originals.keep(backup, original);
+        originals.keep(backup, original, user_flushes);
         over = formats::IndexEntry{
             {}, original, now_text(), files::shown_path(dest), files::shown_path(backup)};
     } else if (const std::optional<Originals::Copy> copy = originals.original_under(*translation)) {
@@ -82,14 +86,14 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
         over = copy->entry;
         over->game_file = files::shown_path(dest);
         if (!files::path_is_taken(backup)) {
-            files::link_or_copy(copy->place, backup);
+            files::link_or_copy(copy->place, backup, &tool_flushes);
             over->backup = files::shown_path(backup);
         }
     } else if (originals.indexed() && files::path_is_taken(backup) &&
                !is_recorded(installed, backup) && !files::files_hold_same_bytes(backup, src)) {
         // Installed before the user's copies were kept: the folder's backup is the original.
         const formats::Fingerprint original = files::fingerprint_of(backup);
-        originals.keep(backup, original);
+        originals.keep(backup, original, user_flushes);
         over = formats::IndexEntry{
             {}, original, "", files::shown_path(dest), files::shown_path(backup)};
     }
@@ -100,11 +104,17 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
     try {
         files::install_file_contents(src, dest, [&](const formats::Fingerprint& fingerprint) {
             written = fingerprint;
-            add_to_records(records, fingerprint, before);
+            add_to_records(records, fingerprint, before, tool_flushes, user_flushes);
             if (over) {
                 over->installed = fingerprint;
-                originals.add(*over);
+                originals.add(*over, user_flushes);
             }
+            try {
+                user_flushes.flush();
+            } catch (const files::Failure&) {
+                // The user's folder is passed over where it fails, as its writes are.
+            }
+            tool_flushes.flush();
         });
     } catch (...) {
         // Not in the game after all: the records must not name it.

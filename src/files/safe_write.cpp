@@ -70,7 +70,8 @@ using Fill = std::function<os::Error(const os::File& out)>;
 std::pair<Step, os::Error> write_and_replace(const Fill& fill, os::File out,
                                              const os::NativePath& partial,
                                              const os::NativePath& target,
-                                             const std::function<void()>& before_rename) {
+                                             const std::function<void()>& before_rename,
+                                             FlushLater* later, const std::string& shown) {
     os::Error error = os::keep_attributes(target, out);
     if (error == 0) {
         error = fill(out);
@@ -90,6 +91,10 @@ std::pair<Step, os::Error> write_and_replace(const Fill& fill, os::File out,
     if (error != 0) {
         return {Step::Replace, error};
     }
+    if (later != nullptr) {
+        later->add(target, shown);
+        return {Step::Durable, 0};
+    }
     return {Step::Durable, os::make_rename_durable(target)};
 }
 
@@ -98,14 +103,16 @@ std::pair<Step, os::Error> write_and_replace(const Fill& fill, os::File out,
 // its place, and the rename flushed. `before_rename` runs once the new file is on the disk; with
 // `overwriting` false, it takes the old file away itself.
 void put_in_place(const Place& target, const os::FileInfo* source, const Fill& fill,
-                  const std::function<void()>& before_rename, bool overwriting = true) {
+                  const std::function<void()>& before_rename, FlushLater* later,
+                  bool overwriting = true) {
     const os::Target found = examine_target(target, source, overwriting);
     clear_leftovers(found.real_path);
     os::File out;
     const os::NativePath partial = make_new_file(target, found.real_path, out);
     std::pair<Step, os::Error> outcome;
     try {
-        outcome = write_and_replace(fill, std::move(out), partial, found.real_path, before_rename);
+        outcome = write_and_replace(fill, std::move(out), partial, found.real_path, before_rename,
+                                    later, shown_path(target));
     } catch (...) {
         os::remove_file(partial);
         throw;
@@ -142,14 +149,31 @@ os::File open_source(const Place& source, os::FileInfo& info) {
 
 }  // namespace
 
-void copy_file_contents(const Place& source, const Place& target) {
+void FlushLater::add(const os::NativePath& renamed, std::string shown) {
+    renamed_.push_back(renamed);
+    shown_.push_back(std::move(shown));
+}
+
+void FlushLater::flush() {
+    std::size_t failed = 0;
+    const os::Error error = os::make_renames_durable(renamed_, failed);
+    if (error != 0) {
+        throw Failure(shown_[failed], Step::Durable, error);
+    }
+    renamed_.clear();
+    shown_.clear();
+}
+
+void copy_file_contents(const Place& source, const Place& target, FlushLater* later) {
     os::FileInfo source_info;
     const os::File in = open_source(source, source_info);
-    put_in_place(target, &source_info, kernel_copy(source, in, source_info), [] {});
+    put_in_place(
+        target, &source_info, kernel_copy(source, in, source_info), [] {}, later);
 }
 
 std::optional<Place> copy_keeping_old(const Place& source, const Place& target, const Place& folder,
-                                      const std::function<std::string(int)>& name_for) {
+                                      const std::function<std::string(int)>& name_for,
+                                      FlushLater* later) {
     os::FileInfo source_info;
     const os::File in = open_source(source, source_info);
     std::optional<Place> kept;
@@ -161,7 +185,7 @@ std::optional<Place> copy_keeping_old(const Place& source, const Place& target, 
                     kept = keep_aside(target, folder, name_for);
                 }
             },
-            false);
+            later, false);
     } catch (...) {
         // The old file back in its place, as far as it can be: it is kept either way.
         if (kept) {
@@ -172,10 +196,14 @@ std::optional<Place> copy_keeping_old(const Place& source, const Place& target, 
     return kept;
 }
 
-void link_or_copy(const Place& source, const Place& target) {
+void link_or_copy(const Place& source, const Place& target, FlushLater* later) {
     const os::NativePath link = native_path(target);
     const os::Error error = os::make_link(native_path(source), link);
     if (error == 0) {
+        if (later != nullptr) {
+            later->add(link, shown_path(target));
+            return;
+        }
         if (os::make_rename_durable(link) == 0) {
             return;
         }
@@ -184,14 +212,14 @@ void link_or_copy(const Place& source, const Place& target) {
     } else if (os::kind_of(error) == os::ErrorKind::Exists) {
         return;
     }
-    copy_file_contents(source, target);
+    copy_file_contents(source, target, later);
 }
 
-void write_file_contents(const std::string& bytes, const Place& target) {
+void write_file_contents(const std::string& bytes, const Place& target, FlushLater* later) {
     put_in_place(
         target, nullptr,
         [&bytes](const os::File& out) { return os::write_bytes(out, bytes.data(), bytes.size()); },
-        [] {});
+        [] {}, later);
 }
 
 formats::Fingerprint install_file_contents(const Place& source, const Place& target,
@@ -210,8 +238,9 @@ formats::Fingerprint install_file_contents(const Place& source, const Place& tar
         }
         return os::Error{0};
     };
-    put_in_place(target, &source_info, copy_and_fingerprint,
-                 [&] { before_rename(fingerprinting.result()); });
+    put_in_place(
+        target, &source_info, copy_and_fingerprint, [&] { before_rename(fingerprinting.result()); },
+        nullptr);
     return fingerprinting.result();
 }
 

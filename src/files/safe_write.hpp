@@ -9,11 +9,28 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "files/place.hpp"
 #include "formats/fingerprint.hpp"
 
 namespace files {
+
+// Renames whose flush to the disk waits until all of them must be there: renames into one folder
+// then share one flush of it. A write given one returns once its new file is whole on the disk and
+// renamed into place, before the rename is on the disk.
+class FlushLater {
+  public:
+    void add(const os::NativePath& renamed, std::string shown);
+
+    // Makes every rename added reach the disk, and forgets them. Throws a Failure at Step::Durable
+    // that names the first that could not.
+    void flush();
+
+  private:
+    std::vector<os::NativePath> renamed_;
+    std::vector<std::string> shown_;
+};
 
 // Makes `target` a byte-for-byte copy of `source`, or throws a Failure and leaves `target` as it
 // was. Refuses what an overwriting copy would refuse: a missing or unreadable source, a target
@@ -23,17 +40,18 @@ namespace files {
 // replaced file's, on Linux its permission bits, and its owner when the process may give files
 // away; on Windows its hidden, system, archive, temporary and not-indexed attributes, while its
 // permissions become those the folder gives a new file.
-void copy_file_contents(const Place& source, const Place& target);
+void copy_file_contents(const Place& source, const Place& target, FlushLater* later = nullptr);
 
 // Makes `target` a second name of the file at `source` where the system can (both on one volume
 // that has such names), made durable before this returns; a copy made by copy_file_contents
 // otherwise. A file already at `target` is left as it is. Nothing ever writes into a file that
 // has two names: every write replaces a name by renaming a new file over it, so each name keeps
 // its bytes whatever happens to the other. Throws a Failure as copy_file_contents does.
-void link_or_copy(const Place& source, const Place& target);
+void link_or_copy(const Place& source, const Place& target, FlushLater* later = nullptr);
 
 // Makes `target` hold exactly `bytes`, in the same way.
-void write_file_contents(const std::string& bytes, const Place& target);
+void write_file_contents(const std::string& bytes, const Place& target,
+                         FlushLater* later = nullptr);
 
 // Told, once the new file is whole on the disk and just before it takes the target's place, the
 // fingerprint of the bytes written into it; it may throw to stop the write, and the target is
@@ -50,7 +68,8 @@ formats::Fingerprint install_file_contents(const Place& source, const Place& tar
 // takes its place. Returns where the old one is kept; nothing when there was none. A copy that
 // fails leaves the old one at `target` again, or, when even that fails, where it is kept.
 std::optional<Place> copy_keeping_old(const Place& source, const Place& target, const Place& folder,
-                                      const std::function<std::string(int)>& name_for);
+                                      const std::function<std::string(int)>& name_for,
+                                      FlushLater* later = nullptr);
 
 // Keeps the file under the first of the names `name_for(1)`, `name_for(2)`, ... (each written
 // with its leading backslash) at which nothing is yet, in its own folder, in one step that reaches

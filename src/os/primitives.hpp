@@ -171,6 +171,11 @@ Error close_keeping_hold(File& file);
 // log with the rename in it.
 Error make_rename_durable(const NativePath& path);
 
+// Makes the last renames onto each of the paths reach the disk, as make_rename_durable does, with
+// one flush where one serves several (Linux: a folder once, however many renames it holds).
+// `failed`: the index of the path whose flush failed.
+Error make_renames_durable(const std::vector<NativePath>& paths, std::size_t& failed);
+
 Error remove_file(const NativePath& path);
 
 // Gives the file at `existing` the second name `link`, in one step; refuses when something is at

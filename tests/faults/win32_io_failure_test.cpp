@@ -4,6 +4,7 @@
 // of a whole swap's calls is the one that survives a power loss.
 #include <windows.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -251,27 +252,30 @@ std::vector<Logged> logged_calls() {
 }
 
 // Each new file is flushed after its last write and before it is moved into place, the move is
-// written through, and the moved file is flushed again (which commits the rename) before the next
-// new file is made and before the run ends; so is a file's second name. `expected_moves` counts
-// both.
+// written through, and the moved file is flushed again (which commits the rename) before the last
+// move (the game's file, which must find everything else on the disk) and, for that one, before
+// the run ends; so is a file's second name. `expected_moves` counts both.
 std::string check_flush_order(const std::vector<Logged>& calls, size_t expected_moves) {
+    size_t last_move = calls.size();
+    for (size_t i = 0; i < calls.size(); ++i) {
+        if (calls[i].call == "MoveFileExW") {
+            last_move = i;
+        }
+    }
     std::set<std::string> flushed;
-    std::string unflushed_move;
+    std::vector<std::string> unflushed;  // moved or linked, not flushed since
     size_t moves = 0;
-    for (const Logged& logged : calls) {
+    for (size_t i = 0; i < calls.size(); ++i) {
+        const Logged& logged = calls[i];
         const std::string first = logged.given.empty() ? "" : logged.given.front();
         if (logged.call == "CreateFileW" && logged.given.size() == 2 && logged.given[1] == "1") {
-            if (!unflushed_move.empty()) {
-                return "a new file was made before the move to " + unflushed_move + " was flushed";
-            }
             flushed.erase(first);
         } else if (logged.call == "WriteFile") {
             flushed.erase(first);
         } else if (logged.call == "FlushFileBuffers") {
             flushed.insert(first);
-            if (first == unflushed_move) {
-                unflushed_move.clear();
-            }
+            unflushed.erase(std::remove(unflushed.begin(), unflushed.end(), first),
+                            unflushed.end());
         } else if (logged.call == "MoveFileExW") {
             const DWORD flags = std::stoul(logged.given[2], nullptr, 16);
             if ((flags & MOVEFILE_WRITE_THROUGH) == 0 || (flags & MOVEFILE_REPLACE_EXISTING) == 0) {
@@ -280,22 +284,19 @@ std::string check_flush_order(const std::vector<Logged>& calls, size_t expected_
             if (flushed.count(first) == 0) {
                 return first + " was moved before it was flushed";
             }
-            if (!unflushed_move.empty()) {
-                return "the move to " + unflushed_move + " was never flushed";
+            if (i == last_move && !unflushed.empty()) {
+                return "the move to " + unflushed.front() + " was not flushed before the last move";
             }
-            unflushed_move = logged.given[1];
+            unflushed.push_back(logged.given[1]);
             ++moves;
         } else if (logged.call == "CreateHardLinkW") {
             // A second name of a file already on the disk: only the name must reach it.
-            if (!unflushed_move.empty()) {
-                return "the move to " + unflushed_move + " was never flushed";
-            }
-            unflushed_move = first;
+            unflushed.push_back(first);
             ++moves;
         }
     }
-    if (!unflushed_move.empty()) {
-        return "the move to " + unflushed_move + " was not flushed before the end";
+    if (!unflushed.empty()) {
+        return "the move to " + unflushed.front() + " was not flushed before the end";
     }
     return moves == expected_moves ? "" : std::to_string(moves) + " moves";
 }

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <set>
 
 #include "os/linux/descriptors.hpp"
 #include "os/primitives.hpp"
@@ -272,6 +273,20 @@ Error make_rename_durable(const NativePath& path) {
     const Error error = flush(folder);
     const Error closed = folder.close();
     return error != 0 ? error : closed;
+}
+
+Error make_renames_durable(const std::vector<NativePath>& paths, std::size_t& failed) {
+    std::set<NativePath> flushed;
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (!flushed.insert(folder_of(paths[i])).second) {
+            continue;
+        }
+        if (const Error error = make_rename_durable(paths[i])) {
+            failed = i;
+            return error;
+        }
+    }
+    return 0;
 }
 
 Error remove_file(const NativePath& path) {

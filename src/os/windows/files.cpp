@@ -230,6 +230,17 @@ Error make_rename_durable(const NativePath& path) {
     return error != 0 ? error : closed;
 }
 
+Error make_renames_durable(const std::vector<NativePath>& paths, std::size_t& failed) {
+    // Each renamed file is flushed: no call makes NTFS commit its log for a whole folder.
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (const Error error = make_rename_durable(paths[i])) {
+            failed = i;
+            return error;
+        }
+    }
+    return 0;
+}
+
 Error remove_file(const NativePath& path) {
     return win32::delete_file(path) ? 0 : last_error();
 }
