@@ -35,15 +35,16 @@ cp build/native/ouo-patch build/windows/ouo-patch.exe "$tools/"
 now_ns() { date +%s%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Fresh files of the given size: the game holds A, the replacement is B; no backup yet. Everything
-# reaches the disk before the clock starts.
+# Fresh files of the given size: the game holds A, the replacement is B; no backup, record or
+# user's folder yet: each timed run is a first run. Everything reaches the disk
+# before the clock starts.
 make_files() {
   head -c "$1" /dev/urandom >"$root/ref/A"
   head -c "$1" /dev/urandom >"$tools/LocalizedText_en_us.bin"
 }
 reset() {
   cp "$root/ref/A" "$game"
-  rm -f "$tools/OuO_bkup.bin"
+  rm -rf "$tools/OuO_bkup.bin" "$tools/OuO_installed.txt" "$XDG_DATA_HOME"
   sync
 }
 
@@ -95,7 +96,7 @@ WINEPREFIX="$root/prefix" LD_PRELOAD="$byte_counter" OUO_BYTES_LOG="$root/bytes"
 import os, sys
 log, game, tools, size = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
 moved = {"game's file read": 0, "replacement read": 0, "backup written": 0,
-         "game's file written": 0, "records": 0}
+         "backup read": 0, "game's file written": 0, "user's copy written": 0, "records": 0}
 for line in open(log):
     read, written, path = line.rstrip("\n").split(" ", 2)
     name = os.path.basename(path)
@@ -105,15 +106,57 @@ for line in open(log):
         moved["replacement read"] += int(read)
     elif name.startswith(".OuO_bkup.bin."):
         moved["backup written"] += int(written)
+    elif path == os.path.join(tools, "OuO_bkup.bin"):
+        moved["backup read"] += int(read)
     elif name.startswith(".LocalizedText_en_us.bin."):
         moved["game's file written"] += int(written)
+    elif "/originals/" in path and name.endswith(".bin"):
+        moved["user's copy written"] += int(written)
     else:
         moved["records"] += int(read) + int(written)
 print("bytes of one %d MiB first run      " % (size >> 20) + ", ".join(
     "%s %.1f MiB (%.3fx)" % (what, n / 2**20, n / size) for what, n in moved.items()
-    if what != "records") + ", records %d bytes (goal: each file read once and a chunk more)"
-    % moved["records"])
+    if what != "records") + ", records and index %d bytes (goal: each file read once and a"
+    " chunk more)" % moved["records"])
 PYTHON
+
+# The first run with the user's folder of the tool on the tool's volume, where its copy of the
+# original is a second name of the backup, and on another, where it is a copy: time against the
+# cp pair, the bytes written, and the flushes (strace).
+first_run_with_user_folder() { # label, the folder that holds the user's data
+  XDG_DATA_HOME="$2/user data"
+  report "first run, user's folder $1" "(none)" "$(paired run_tool)" |
+    sed 's/ (target <= (none): [A-Za-z ]*)//'
+  reset
+  WINEPREFIX="$root/prefix" LD_PRELOAD="$byte_counter" OUO_BYTES_LOG="$root/written" \
+    "$tools/ouo-patch" >/dev/null
+  reset
+  WINEPREFIX="$root/prefix" strace -f -o "$root/flushes" -e trace=fsync,fdatasync \
+    "$tools/ouo-patch" >/dev/null
+  printf '%-34s written %.1f MiB (%.3fx the file), %d flushes\n' "" \
+    "$(awk '{ n += $2 } END { print n / 1048576 }' "$root/written")" \
+    "$(awk -v size=$((mib * 1024 * 1024)) '{ n += $2 } END { print n / size }' "$root/written")" \
+    "$(grep -cE '^[0-9]+ +f(data)?sync\(' "$root/flushes")"
+  rm -f "$root/written"
+}
+other_volume=""
+for candidate in /dev/shm /run/user/$(id -u); do
+  if [ -d "$candidate" ] && [ -w "$candidate" ] &&
+    [ "$(stat -c %d "$candidate")" != "$(stat -c %d "$root")" ] &&
+    [ "$(df -k --output=avail "$candidate" | tail -n 1)" -gt $((3 * mib * 1024)) ]; then
+    other_volume=$(mktemp -d -p "$candidate")
+    trap 'unmount_all; wine_stop; rm -rf "$root" "$other_volume"' EXIT
+    break
+  fi
+done
+first_run_with_user_folder "on the same volume" "$root"
+if [ -n "$other_volume" ]; then
+  first_run_with_user_folder "on another volume" "$other_volume"
+  rm -rf "$other_volume"
+else
+  echo "first run, user's folder on another volume: skipped (no other writable volume with room)"
+fi
+XDG_DATA_HOME="$root/user data"
 
 wine_start no-z
 add_drive "$WINEPREFIX" d "$root/d"

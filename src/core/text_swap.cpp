@@ -12,17 +12,21 @@
 
 namespace {
 
-// Saves the game's file, which is no known translation, as the backup. An old backup of other
-// bytes is kept under a numbered name: the program cannot tell which of the two is the original.
-void save_original(const files::Place& dest, const files::Place& backup,
-                   const files::Place& program_folder, const Tell& tell, files::FlushLater& later) {
+// Saves the game's file, which is no known translation, as the backup, and returns its
+// fingerprint. An old backup of other bytes is kept under a numbered name: the program cannot tell
+// which of the two is the original.
+formats::Fingerprint save_original(const files::Place& dest, const files::Place& backup,
+                                   const files::Place& program_folder, const Tell& tell,
+                                   files::FlushLater& later) {
     if (files::path_is_taken(backup) && files::files_hold_same_bytes(backup, dest)) {
-        return;  // saved already
+        return files::fingerprint_of(backup);  // saved already
     }
-    if (const std::optional<files::Place> kept =
-            files::copy_keeping_old(dest, backup, program_folder, kept_backup_name, &later)) {
-        tell({Notice::BackupKept, kept->path});
+    const files::KeptCopy saved =
+        files::copy_keeping_old(dest, backup, program_folder, kept_backup_name, &later);
+    if (saved.kept) {
+        tell({Notice::BackupKept, saved.kept->path});
     }
+    return saved.copied;
 }
 
 // Whether the file holds the bytes of the fingerprint now; false when it cannot be read.
@@ -76,8 +80,8 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
         same_as_replacement ? std::optional<formats::Fingerprint>(files::fingerprint_of(dest))
                             : recorded_as(installed, dest);
     if (!translation) {
-        save_original(dest, backup, program_folder, tell, tool_flushes);
-        const formats::Fingerprint original = files::fingerprint_of(backup);
+        const formats::Fingerprint original =
+            save_original(dest, backup, program_folder, tell, tool_flushes);
         originals.keep(backup, original, user_flushes);
         over = formats::IndexEntry{
             {}, original, now_text(), files::shown_path(dest), files::shown_path(backup)};

@@ -138,6 +138,23 @@ Fill kernel_copy(const Place& source, const os::File& in, const os::FileInfo& so
     };
 }
 
+// Reads the source through the program, fingerprinting each chunk before it is written into the
+// new file.
+Fill fingerprinting_copy(const Place& source, const os::File& in, const os::FileInfo& source_info,
+                         formats::Fingerprinting& fingerprinting) {
+    return [&source, &in, &source_info, &fingerprinting](const os::File& out) {
+        Reading reading(shown_path(source), in, source_info.size);
+        std::vector<char> chunk(READ_CHUNK);
+        while (const std::size_t got = reading.next(chunk)) {
+            fingerprinting.add(chunk.data(), got);
+            if (const os::Error error = os::write_bytes(out, chunk.data(), got)) {
+                return error;
+            }
+        }
+        return os::Error{0};
+    };
+}
+
 // Opens the source of a copy, which must be a file.
 os::File open_source(const Place& source, os::FileInfo& info) {
     os::File in = open_to_read(source, info);
@@ -171,15 +188,15 @@ void copy_file_contents(const Place& source, const Place& target, FlushLater* la
         target, &source_info, kernel_copy(source, in, source_info), [] {}, later);
 }
 
-std::optional<Place> copy_keeping_old(const Place& source, const Place& target, const Place& folder,
-                                      const std::function<std::string(int)>& name_for,
-                                      FlushLater* later) {
+KeptCopy copy_keeping_old(const Place& source, const Place& target, const Place& folder,
+                          const std::function<std::string(int)>& name_for, FlushLater* later) {
     os::FileInfo source_info;
     const os::File in = open_source(source, source_info);
+    formats::Fingerprinting fingerprinting;
     std::optional<Place> kept;
     try {
         put_in_place(
-            target, &source_info, kernel_copy(source, in, source_info),
+            target, &source_info, fingerprinting_copy(source, in, source_info, fingerprinting),
             [&] {
                 if (path_is_taken(target)) {
                     kept = keep_aside(target, folder, name_for);
@@ -193,7 +210,7 @@ std::optional<Place> copy_keeping_old(const Place& source, const Place& target, 
         }
         throw;
     }
-    return kept;
+    return {kept, fingerprinting.result()};
 }
 
 void link_or_copy(const Place& source, const Place& target, FlushLater* later) {
@@ -227,20 +244,9 @@ formats::Fingerprint install_file_contents(const Place& source, const Place& tar
     os::FileInfo source_info;
     const os::File in = open_source(source, source_info);
     formats::Fingerprinting fingerprinting;
-    const auto copy_and_fingerprint = [&](const os::File& out) {
-        Reading reading(shown_path(source), in, source_info.size);
-        std::vector<char> chunk(READ_CHUNK);
-        while (const std::size_t got = reading.next(chunk)) {
-            fingerprinting.add(chunk.data(), got);
-            if (const os::Error error = os::write_bytes(out, chunk.data(), got)) {
-                return error;
-            }
-        }
-        return os::Error{0};
-    };
     put_in_place(
-        target, &source_info, copy_and_fingerprint, [&] { before_rename(fingerprinting.result()); },
-        nullptr);
+        target, &source_info, fingerprinting_copy(source, in, source_info, fingerprinting),
+        [&] { before_rename(fingerprinting.result()); }, nullptr);
     return fingerprinting.result();
 }
 

@@ -63,13 +63,20 @@ using BeforeRename = std::function<void(const formats::Fingerprint& written)>;
 formats::Fingerprint install_file_contents(const Place& source, const Place& target,
                                            const BeforeRename& before_rename);
 
-// Makes `target` a copy of `source` as copy_file_contents does, keeping what was at `target`:
-// once the new file is whole on the disk, the old one is kept aside (keep_aside) and the new one
-// takes its place. Returns where the old one is kept; nothing when there was none. A copy that
-// fails leaves the old one at `target` again, or, when even that fails, where it is kept.
-std::optional<Place> copy_keeping_old(const Place& source, const Place& target, const Place& folder,
-                                      const std::function<std::string(int)>& name_for,
-                                      FlushLater* later = nullptr);
+// What copy_keeping_old did: where the old file is kept (nothing when there was none), and the
+// fingerprint of the bytes copied.
+struct KeptCopy {
+    std::optional<Place> kept;
+    formats::Fingerprint copied;
+};
+
+// Makes `target` a copy of `source` as copy_file_contents does, fingerprinting the bytes as they
+// are written, and keeping what was at `target`: once the new file is whole on the disk, the old
+// one is kept aside (keep_aside) and the new one takes its place. A copy that fails leaves the old
+// one at `target` again, or, when even that fails, where it is kept.
+KeptCopy copy_keeping_old(const Place& source, const Place& target, const Place& folder,
+                          const std::function<std::string(int)>& name_for,
+                          FlushLater* later = nullptr);
 
 // Keeps the file under the first of the names `name_for(1)`, `name_for(2)`, ... (each written
 // with its leading backslash) at which nothing is yet, in its own folder, in one step that reaches
