@@ -100,6 +100,15 @@ void Originals::add(const formats::IndexEntry& entry, files::FlushLater& later) 
     if (!entries_) {
         return;
     }
+    // A later run of the same version over the same original adds nothing.
+    for (auto newest = entries_->rbegin(); newest != entries_->rend(); ++newest) {
+        if (newest->installed == entry.installed) {
+            if (newest->original == entry.original) {
+                return;
+            }
+            break;
+        }
+    }
     entries_->push_back(entry);
     try {
         files::write_file_contents(formats::index_text(*entries_),

@@ -42,8 +42,8 @@ class Originals {
     // its bytes: the user's own, else a backup that the index names.
     std::optional<Copy> original_under(const formats::Fingerprint& installed) const;
 
-    // Adds to the index that `entry.installed` went over `entry.original`; on the disk once
-    // `later` is flushed.
+    // Adds to the index that `entry.installed` went over `entry.original`, unless its newest entry
+    // for that translation says so already; on the disk once `later` is flushed.
     void add(const formats::IndexEntry& entry, files::FlushLater& later);
 
   private:

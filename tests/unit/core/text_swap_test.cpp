@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 
 #include "core/text_restore.hpp"
 #include "files/failure.hpp"
@@ -502,6 +503,27 @@ TEST_F(TextSwapTest, WithoutTheFoldersBackupTheRestoreTakesACopyAndSaysWhere) {
     write_file(root / "A" / "OuO_bkup.bin", "EN9");  // no longer the English it was
     EXPECT_EQ(refusal().why(), Refused::NoBackup);
     EXPECT_EQ(read_file(game_file()), "ZH2");
+}
+
+// The user's copy and its index entry are made once: a later run of the same version, from the same
+// folder or a new one, adds nothing to the user's folder.
+TEST_F(TextSwapTest, ALaterRunAddsNothingToTheUsersFolder) {
+    const auto contents = [this] {
+        std::map<fs::path, std::string> found;
+        for (const fs::path& file : fs::recursive_directory_iterator(user)) {
+            found[file] = fs::is_regular_file(file) ? read_file(file) : "<folder>";
+        }
+        return found;
+    };
+    write_file(game_file(), "EN1");
+    install_versions({"ZH1"});
+    const std::map<fs::path, std::string> after_the_first = contents();
+    EXPECT_EQ(after_the_first.size(), 4u) << "the record, the copies' folder, a copy, the index";
+    install_versions({"ZH1"});
+    use_folder("B");
+    install_versions({"ZH1"});
+    EXPECT_EQ(contents(), after_the_first);
+    EXPECT_EQ(read_file(backup()), "EN1") << "the new folder keeps the English too";
 }
 
 // After an install that could not tell which was the original, the restore of OuO_bkup.bin names
