@@ -82,7 +82,7 @@ peak_rss_kib() { reset; WINEPREFIX="$root/prefix" /usr/bin/time -f %M "$tools/ou
 echo "ouo-patch benchmark: $pairs paired runs, medians; $(nproc) cores, $(df -hT "$root" | awk 'NR==2 {print $2}') file system"
 
 make_files $((mib * 1024 * 1024))
-report "native, ${mib} MiB swap" 1.10 "$(paired run_tool)"
+report "native, ${mib} MiB first run" 1.10 "$(paired run_tool)"
 
 # What one run reads and writes of each file, counted by the tests' interposed library: a first
 # run (the game's file saved, the replacement installed), in MiB and in sizes of the file. The
@@ -120,25 +120,23 @@ print("bytes of one %d MiB first run      " % (size >> 20) + ", ".join(
     " chunk more)" % moved["records"])
 PYTHON
 
-# The first run with the user's folder of the tool on the tool's volume, where its copy of the
-# original is a second name of the backup, and on another, where it is a copy: time against the
-# cp pair, the bytes written, and the flushes (strace).
-first_run_with_user_folder() { # label, the folder that holds the user's data
-  XDG_DATA_HOME="$2/user data"
-  report "first run, user's folder $1" "(none)" "$(paired run_tool)" |
-    sed 's/ (target <= (none): [A-Za-z ]*)//'
+# The bytes a first run writes, and its flushes (strace), with the user's folder of the tool on the
+# tool's volume, where its copy of the original is a second name of the backup; then, timed too,
+# with the user's folder on another volume, where it is a copy.
+written_and_flushes() { # label
   reset
   WINEPREFIX="$root/prefix" LD_PRELOAD="$byte_counter" OUO_BYTES_LOG="$root/written" \
     "$tools/ouo-patch" >/dev/null
   reset
   WINEPREFIX="$root/prefix" strace -f -o "$root/flushes" -e trace=fsync,fdatasync \
     "$tools/ouo-patch" >/dev/null
-  printf '%-34s written %.1f MiB (%.3fx the file), %d flushes\n' "" \
+  printf '%-34s written %.1f MiB (%.3fx the file), %d flushes\n' "$1" \
     "$(awk '{ n += $2 } END { print n / 1048576 }' "$root/written")" \
     "$(awk -v size=$((mib * 1024 * 1024)) '{ n += $2 } END { print n / size }' "$root/written")" \
     "$(grep -cE '^[0-9]+ +f(data)?sync\(' "$root/flushes")"
   rm -f "$root/written"
 }
+written_and_flushes "first run, user's folder beside"
 other_volume=""
 for candidate in /dev/shm /run/user/$(id -u); do
   if [ -d "$candidate" ] && [ -w "$candidate" ] &&
@@ -149,14 +147,16 @@ for candidate in /dev/shm /run/user/$(id -u); do
     break
   fi
 done
-first_run_with_user_folder "on the same volume" "$root"
 if [ -n "$other_volume" ]; then
-  first_run_with_user_folder "on another volume" "$other_volume"
+  XDG_DATA_HOME="$other_volume/user data"
+  report "first run, user's folder elsewhere" "(none)" "$(paired run_tool)" |
+    sed 's/ (target <= (none): [A-Za-z ]*)//'
+  written_and_flushes ""
   rm -rf "$other_volume"
+  XDG_DATA_HOME="$root/user data"
 else
   echo "first run, user's folder on another volume: skipped (no other writable volume with room)"
 fi
-XDG_DATA_HOME="$root/user data"
 
 wine_start no-z
 add_drive "$WINEPREFIX" d "$root/d"
