@@ -1,5 +1,7 @@
 #include "core/originals.hpp"
 
+#include <algorithm>
+
 #include "core/game_layout.hpp"
 #include "files/failure.hpp"
 #include "files/probes.hpp"
@@ -71,27 +73,33 @@ bool holds(const files::Place& file, const formats::Fingerprint& original) {
 
 }  // namespace
 
-std::optional<Originals::Copy> Originals::original_under(
-    const formats::Fingerprint& installed) const {
+std::optional<Originals::Copy> Originals::original_under(const formats::Fingerprint& installed,
+                                                         const std::string& game_file) const {
     if (!entries_) {
         return std::nullopt;
     }
     const std::vector<formats::IndexEntry>& entries = *entries_;
-    for (auto newest = entries.rbegin(); newest != entries.rend(); ++newest) {
-        if (newest->installed != installed) {
-            continue;
-        }
-        const formats::Fingerprint& original = newest->original;
-        if (holds(copy_of(original), original)) {
-            return Copy{*newest, copy_of(original)};
-        }
-        for (auto saved = entries.rbegin(); saved != entries.rend(); ++saved) {
-            const files::Place backup = files::native_place(saved->backup);
-            if (saved->original == original && holds(backup, original)) {
-                return Copy{*newest, backup};
-            }
-        }
+    // The newest install of the translation into this game's file, else into any (the same game
+    // named another way).
+    auto newest = std::find_if(entries.rbegin(), entries.rend(), [&](const auto& entry) {
+        return entry.installed == installed && entry.game_file == game_file;
+    });
+    if (newest == entries.rend()) {
+        newest = std::find_if(entries.rbegin(), entries.rend(),
+                              [&](const auto& entry) { return entry.installed == installed; });
+    }
+    if (newest == entries.rend()) {
         return std::nullopt;
+    }
+    const formats::Fingerprint& original = newest->original;
+    if (holds(copy_of(original), original)) {
+        return Copy{*newest, copy_of(original)};
+    }
+    for (auto saved = entries.rbegin(); saved != entries.rend(); ++saved) {
+        const files::Place backup = files::native_place(saved->backup);
+        if (saved->original == original && holds(backup, original)) {
+            return Copy{*newest, backup};
+        }
     }
     return std::nullopt;
 }

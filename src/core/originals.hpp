@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "files/place.hpp"
@@ -38,9 +39,11 @@ class Originals {
         files::Place place;         // the user's copy, or a backup that the index names
     };
 
-    // The original that the translation was last installed over, where a copy of it still holds
-    // its bytes: the user's own, else a backup that the index names.
-    std::optional<Copy> original_under(const formats::Fingerprint& installed) const;
+    // The original that the translation was last installed over in the game's file (shown path),
+    // or in any when the index names none there, where a copy of it still holds its bytes: the
+    // user's own, else a backup that the index names.
+    std::optional<Copy> original_under(const formats::Fingerprint& installed,
+                                       const std::string& game_file) const;
 
     // Adds to the index that `entry.installed` went over `entry.original`, unless its newest entry
     // for that translation says so already; on the disk once `later` is flushed.

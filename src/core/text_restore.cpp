@@ -55,7 +55,7 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
     // here is not that one.
     if (files::path_exists(dest) && is_translation(dest)) {
         if (const std::optional<Originals::Copy> copy =
-                originals.original_under(files::fingerprint_of(dest))) {
+                originals.original_under(files::fingerprint_of(dest), files::shown_path(dest))) {
             const bool backup_is_it =
                 files::path_exists(backup) && files::fingerprint_of(backup) == copy->entry.original;
             if (!backup_is_it) {

@@ -85,7 +85,8 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
         originals.keep(backup, original, user_flushes);
         over = formats::IndexEntry{
             {}, original, now_text(), files::shown_path(dest), files::shown_path(backup)};
-    } else if (const std::optional<Originals::Copy> copy = originals.original_under(*translation)) {
+    } else if (const std::optional<Originals::Copy> copy =
+                   originals.original_under(*translation, files::shown_path(dest))) {
         // A folder without a backup keeps the English too, and so works alone.
         over = copy->entry;
         over->game_file = files::shown_path(dest);

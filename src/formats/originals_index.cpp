@@ -1,5 +1,6 @@
 #include "formats/originals_index.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 
@@ -55,7 +56,7 @@ std::vector<IndexEntry> parse_index(const std::string& bytes) {
     const bool marked = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
     std::vector<IndexEntry> entries;
     for (std::string line : split(marked ? bytes.substr(3) : bytes, '\n')) {
-        if (!line.empty() && line.back() == '\r') {
+        while (!line.empty() && line.back() == '\r') {
             line.pop_back();
         }
         if (std::optional<IndexEntry> entry = parse_entry(line)) {
@@ -89,12 +90,9 @@ std::string utc_text(std::int64_t seconds) {
 }
 
 std::string original_file_name(const Fingerprint& original) {
-    char name[80];
-    std::snprintf(name, sizeof name, "%llu-%016llx-%016llx.bin",
-                  static_cast<unsigned long long>(original.size),
-                  static_cast<unsigned long long>(original.head),
-                  static_cast<unsigned long long>(original.hash));
-    return name;
+    std::string name = fingerprint_text(original);
+    std::replace(name.begin(), name.end(), ' ', '-');
+    return name + ".bin";
 }
 
 }  // namespace formats

@@ -505,6 +505,28 @@ TEST_F(TextSwapTest, WithoutTheFoldersBackupTheRestoreTakesACopyAndSaysWhere) {
     EXPECT_EQ(read_file(game_file()), "ZH2");
 }
 
+// One translation installed into two copies of the game, each over its own English: each restore
+// puts back the English of its own game's file.
+TEST_F(TextSwapTest, EachGamesOwnEnglishComesBackFromTheUsersCopies) {
+    const fs::path first_install = install;
+    write_file(game_file(), "EN1");
+    use_folder("A");
+    install_versions({"ZH1"});
+    install = root / "Another Library" / "Quorlan Games";
+    fs::create_directories(install / GAME_DATA_FOLDER);
+    write_file(game_file(), "EN2");
+    use_folder("B");
+    install_versions({"ZH1"});
+    fs::remove_all(root / "A");
+    fs::remove_all(root / "B");
+    use_folder("C");
+    EXPECT_EQ(restore(), Restored::PutBack);
+    EXPECT_EQ(read_file(game_file()), "EN2");
+    install = first_install;
+    EXPECT_EQ(restore(), Restored::PutBack);
+    EXPECT_EQ(read_file(game_file()), "EN1");
+}
+
 // The user's copy and its index entry are made once: a later run of the same version, from the same
 // folder or a new one, adds nothing to the user's folder.
 TEST_F(TextSwapTest, ALaterRunAddsNothingToTheUsersFolder) {

@@ -1,5 +1,6 @@
 // The portable file services, on real files: existence, probes, reading and comparing, and the
 // crash-safe write, as every system gives them.
+#include <fstream>
 #include <stdexcept>
 
 #include "files/failure.hpp"
@@ -115,6 +116,24 @@ TEST_F(FilesTest, CopyCreatesOrOverwritesTheTarget) {
     EXPECT_EQ(read_file(root / "new"), "written");
     EXPECT_EQ(partial_files_below(root), std::set<fs::path>())
         << "a copy leaves nothing else beside its target";
+}
+
+// The user's copy of an original is a second name of the backup: one file, whose bytes a later
+// write to either name never changes, since every write renames a new file over its name.
+TEST_F(FilesTest, ASecondNameKeepsItsBytesWhenTheFirstIsWrittenAgain) {
+    write_file(root / "backup", "EN1");
+    files::link_or_copy(place_of(root / "backup"), place_of(root / "copy"));
+    std::ofstream(root / "backup", std::ios::app) << "+";  // as no write of the program does
+    EXPECT_EQ(read_file(root / "copy"), "EN1+") << "a second name, not a copy";
+    files::write_file_contents("EN2", place_of(root / "backup"));
+    EXPECT_EQ(read_file(root / "backup"), "EN2");
+    EXPECT_EQ(read_file(root / "copy"), "EN1+") << "the rename over one name left the other";
+    write_file(root / "other", "ZH1");
+    files::copy_file_contents(place_of(root / "other"), place_of(root / "backup"));
+    EXPECT_EQ(read_file(root / "copy"), "EN1+");
+
+    files::link_or_copy(place_of(root / "other"), place_of(root / "copy"));
+    EXPECT_EQ(read_file(root / "copy"), "EN1+") << "a name already there is left as it is";
 }
 
 // Each refusal, with what the report will say: the place, and the reason the program found or

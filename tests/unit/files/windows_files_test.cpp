@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <chrono>
+#include <fstream>
 #include <optional>
 #include <thread>
 
@@ -57,6 +58,16 @@ TEST_F(Win32FilesTest, AReadOnlyTargetIsRefusedAndKept) {
     EXPECT_EQ(failure->step(), Step::ReadOnly);
     SetFileAttributesW((root / "target").c_str(), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(read_file(root / "target"), "old");
+}
+
+// Another volume, or FAT and exFAT, which have no second names: the file is copied.
+TEST_F(Win32FilesTest, WhereNoSecondNameCanBeMadeTheFileIsCopied) {
+    write_file(root / "backup", "EN1");
+    seam::inject(1, 1, Fault::Fail, ERROR_NOT_SAME_DEVICE, "CreateHardLinkW");
+    files::link_or_copy(place_of(root / "backup"), place_of(root / "copy"));
+    EXPECT_EQ(seam::faulted_call(), "CreateHardLinkW");
+    std::ofstream(root / "backup", std::ios::app) << "+";
+    EXPECT_EQ(read_file(root / "copy"), "EN1") << "a copy, not a second name";
 }
 
 TEST_F(Win32FilesTest, TheTargetKeepsItsAttributes) {
