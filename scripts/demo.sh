@@ -2,7 +2,9 @@
 # Shows the tool at work: builds the Linux programs, sets up demo/ as a Wine prefix whose drive C:
 # holds a game below "C:\Program Files (x86)\Quorlan Games" and whose drive D: holds the tools with
 # a replacement text file, runs the tool again with the same and with a newer translation, asks for
-# a game it cannot find, puts the original back with ouo-restore, and shows the files each time.
+# a game it cannot find, puts the original back with ouo-restore, then installs a new version
+# from a new folder, deletes the old one, and puts the original back from the new folder; and
+# shows the files each time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh linux
@@ -22,12 +24,15 @@ game=$(game_file "$demo/drive_c/Program Files (x86)/Quorlan Games")
 printf '遊戲的繁體中文文字\n' >"$demo/drive_d/Tools/LocalizedText_en_us.bin"
 cp build/native/ouo-patch build/native/ouo-restore "$demo/drive_d/Tools/"
 
+tools=Tools
 show() {
   echo "  game's file (...\\GamePlayData\\LocalizedText_en_us.bin): $(cat "$game")"
-  if [ -f "$demo/drive_d/Tools/OuO_bkup.bin" ]; then
-    echo "  backup      (D:\\Tools\\OuO_bkup.bin):                     $(cat "$demo/drive_d/Tools/OuO_bkup.bin")"
+  local backup="$demo/drive_d/$tools/OuO_bkup.bin" shown
+  shown=$(printf '%-43s' "(D:\\$tools\\OuO_bkup.bin):")
+  if [ -f "$backup" ]; then
+    echo "  backup      $shown $(cat "$backup")"
   else
-    echo "  backup      (D:\\Tools\\OuO_bkup.bin):                     (none)"
+    echo "  backup      $shown (none)"
   fi
 }
 
@@ -67,5 +72,21 @@ echo
 echo "The way back: ouo-restore puts the backup over the game's file (it finds the game the same"
 echo "way, and asks here too), and keeps the backup:"
 printf 'D:\\Games\\Quorlan Games\n' | WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-restore" 2>&1
+echo "(exit status $?)"
+show
+echo
+echo "Chinese again from D:\\Tools; then a new version unpacked into a new folder, D:\\Tools 2,"
+echo "installed from there, and the old folder deleted. The new folder keeps the English too (from"
+echo "the copy of the original that the tool keeps in the user's folder, here"
+echo "demo/user data/ouo-patch/originals), so its ouo-restore brings it back:"
+printf 'D:\\Games\\Quorlan Games\n' | WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools/ouo-patch" 2>&1
+mkdir -p "$demo/drive_d/Tools 2"
+cp build/native/ouo-patch build/native/ouo-restore "$demo/drive_d/Tools 2/"
+printf '遊戲的繁體中文文字，第三版\n' >"$demo/drive_d/Tools 2/LocalizedText_en_us.bin"
+tools="Tools 2"
+printf 'D:\\Games\\Quorlan Games\n' | WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools 2/ouo-patch" 2>&1
+show
+rm -rf "$demo/drive_d/Tools"
+printf 'D:\\Games\\Quorlan Games\n' | WINEPREFIX="$demo/prefix" "$demo/drive_d/Tools 2/ouo-restore" 2>&1
 echo "(exit status $?)"
 show
