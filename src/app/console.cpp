@@ -26,7 +26,7 @@ void Console::write_error_line(const std::string& text) {
 std::string Console::read_line() {
     const auto read_more = [](std::string& pending) {
         bool ended = false;
-        files::throw_if_failed("stdin", files::Step::Read, os::read_input(pending, ended));
+        files::throw_if_failed("", files::Step::Input, os::read_input(pending, ended));
         return !ended;
     };
     std::optional<std::string> line = formats::read_next_line(pending_, ended_, read_more);

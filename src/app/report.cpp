@@ -24,7 +24,19 @@ std::string reason_of(files::Reason reason, os::Error error) {
         case files::Reason::System:
             break;
     }
-    return os::describe(error);
+    // The number, as Windows' own dialogs give it, on both systems: it is what a player searches
+    // for or reports.
+    const std::string words = os::describe(error);
+    const std::string number = std::to_string(error);
+    return words.empty() ? texts::ERROR_CODE + number : words + " (" + number + ")";
+}
+
+// The place a failure names: its path, or what the step was about where it has none.
+std::string place_of(const files::Failure& failure) {
+    if (!failure.path().empty()) {
+        return failure.path();
+    }
+    return failure.step() == files::Step::Input ? texts::STANDARD_INPUT : texts::OWN_FILE;
 }
 
 std::string reason_of(Refused::Why why) {
@@ -88,7 +100,7 @@ std::string report_of(const std::exception& failure, Program program,
     if (const auto* files_failure = dynamic_cast<const files::Failure*>(&failure)) {
         const os::Error error = files_failure->error();
         const std::string report =
-            report_line(files_failure->path(), reason_of(files_failure->reason(), error));
+            report_line(place_of(*files_failure), reason_of(files_failure->reason(), error));
         if (files_failure->reason() != files::Reason::System) {
             return report;
         }
@@ -101,7 +113,9 @@ std::string report_of(const std::exception& failure, Program program,
                            advice_of(*refused));
     }
     if (dynamic_cast<const InputEnded*>(&failure) != nullptr) {
-        return report_line("stdin", texts::INPUT_ENDED_REASON);
+        return report_line(texts::STANDARD_INPUT, texts::INPUT_ENDED_REASON);
     }
-    return texts::ERROR_PREFIX + std::string(failure.what());
+    // Nothing the program expects: what the library says, for whoever reads the report to us.
+    return texts::ERROR_PREFIX + std::string(texts::UNEXPECTED_REASON) + "（" + failure.what() +
+           "）";
 }

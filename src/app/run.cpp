@@ -65,7 +65,7 @@ std::optional<files::Place> make_user_folder() {
 files::Place Run::start() {
     std::string folder;
     const os::Error error = os::get_program_folder(folder);
-    files::throw_if_failed(folder, files::Step::Read, error);
+    files::throw_if_failed("", files::Step::OwnFile, error);
     const files::Place program_folder = files::native_place(folder);
     tool_folders_.push_back(files::shown_path(program_folder));
     try {

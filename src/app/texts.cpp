@@ -28,6 +28,9 @@ const char* const OLDER_BACKUPS_NOTICE =
     "如果遊戲裡的文字還不是原本的英文，原本的檔案可能在工具旁邊更早留下的備份裡：";
 
 const char* const ERROR_PREFIX = "錯誤：";
+const char* const STANDARD_INPUT = "標準輸入";
+const char* const OWN_FILE = "這個程式自己的檔案";
+const char* const ERROR_CODE = "錯誤碼 ";
 const char* const FOLDER_REASON = "這是資料夾，不是檔案";
 const char* const SAME_FILE_REASON = "來源與目標是同一個檔案";
 const char* const INPUT_ENDED_REASON = "輸入已結束";
@@ -42,6 +45,8 @@ const char* const GAME_NOT_OURS_REASON =
     "遊戲的檔案不是這個工具裝過的翻譯，也不是備份，所以沒有還原：\n"
     "它可能是遊戲自己更新過的檔案，放回比較舊的備份可能讓遊戲出錯";
 const char* const NOTHING_TO_UNDO_REASON = "遊戲的檔案不是這個工具裝過的翻譯，沒有東西要還原";
+// Followed by the library's own words in brackets.
+const char* const UNEXPECTED_REASON = "程式遇到意料之外的問題";
 
 const char* const PATCH_RUN_AS_ADMINISTRATOR_ADVICE =
     "這個資料夾要有系統管理員權限才能寫入：請在「安裝中文.cmd」\n"

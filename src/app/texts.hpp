@@ -24,6 +24,9 @@ extern const char* const OLDER_BACKUPS_NOTICE;
 
 // The report: "錯誤：<path>: <reason>", the reason on the next line where the path is long.
 extern const char* const ERROR_PREFIX;
+extern const char* const STANDARD_INPUT;  // the place of a failure to read what is typed
+extern const char* const OWN_FILE;        // the place of a failure to find the program itself
+extern const char* const ERROR_CODE;      // before the number, where the system has no words
 extern const char* const FOLDER_REASON;
 extern const char* const SAME_FILE_REASON;
 extern const char* const INPUT_ENDED_REASON;
@@ -35,6 +38,7 @@ extern const char* const NO_BACKUP_REASON;
 extern const char* const BACKUP_IS_TRANSLATION_REASON;
 extern const char* const GAME_NOT_OURS_REASON;
 extern const char* const NOTHING_TO_UNDO_REASON;
+extern const char* const UNEXPECTED_REASON;
 
 // The advice after a report, each line within an 80-column console.
 // Each program names itself, and its launcher, in what it advises.

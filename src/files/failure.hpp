@@ -1,6 +1,7 @@
 // A failure of the files layer, as it travels up to the programs, which alone turn it into words:
-// the place it happened at, the step of the work, and the system's error or the reason that the
-// program found itself.
+// the place it happened at (none where the step names it: standard input, the program's own
+// file), the step of the work, and the system's error or the reason that the program found
+// itself.
 #pragma once
 
 #include <exception>
@@ -22,6 +23,8 @@ enum class Step {
     Durable,     // making that reach the disk
     KeepAside,   // giving a file that is kept a new name beside it
     Lock,        // taking the run's lock on a folder
+    Input,       // reading standard input
+    OwnFile,     // finding the program's own file, and so its folder
 };
 
 // What went wrong, when the program found it itself rather than the system.
@@ -38,10 +41,10 @@ class Failure : public std::exception {
   public:
     // A failure of the system at the step.
     Failure(std::string path, Step step, os::Error error);
-    // A failure the program found.
-    Failure(std::string path, Reason reason);
+    // A failure the program found at the step. (`error` is then 0, `reason` never System.)
+    Failure(std::string path, Step step, Reason reason);
 
-    // The place, as the report names it.
+    // The place, as the report names it; empty where the step names it.
     const std::string& path() const { return path_; }
     Step step() const { return step_; }
     os::Error error() const { return error_; }
@@ -52,7 +55,7 @@ class Failure : public std::exception {
 
   private:
     std::string path_;
-    Step step_ = Step::Read;
+    Step step_;
     os::Error error_ = 0;
     Reason reason_ = Reason::System;
     std::string summary_;

@@ -59,10 +59,10 @@ std::size_t Reading::next(std::vector<char>& buffer) {
     }
     done_ += filled;
     if (filled < buffer.size() && done_ < size_) {
-        throw Failure(path_, Reason::EndedEarly);
+        throw Failure(path_, Step::Read, Reason::EndedEarly);
     }
     if (done_ > size_) {
-        throw Failure(path_, Reason::Grew);
+        throw Failure(path_, Step::Read, Reason::Grew);
     }
     return filled;
 }
@@ -73,7 +73,7 @@ bool files_hold_same_bytes(const Place& a, const Place& b) {
     const os::File file_a = open_to_read(a, info_a);
     const os::File file_b = open_to_read(b, info_b);
     if (same_file(info_a, info_b)) {
-        throw Failure(shown_path(b), Reason::SameFile);
+        throw Failure(shown_path(b), Step::Read, Reason::SameFile);
     }
     if (!info_a.is_regular || !info_b.is_regular || info_a.size != info_b.size) {
         return false;

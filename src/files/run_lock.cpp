@@ -27,7 +27,7 @@ RunLock RunLock::take(const Place& folder, std::chrono::milliseconds longest,
             return RunLock(std::move(lock));
         }
         if (std::chrono::steady_clock::now() >= give_up_at) {
-            throw Failure(shown_path(folder), Reason::StillLocked);
+            throw Failure(shown_path(folder), Step::Lock, Reason::StillLocked);
         }
         if (!told) {
             waiting();

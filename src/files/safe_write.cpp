@@ -44,10 +44,10 @@ os::Target examine_target(const Place& target, const os::FileInfo* source, bool 
         return found;
     }
     if (found.info.is_folder) {
-        throw Failure(shown_path(target), Reason::IsFolder);
+        throw Failure(shown_path(target), Step::FindTarget, Reason::IsFolder);
     }
     if (source != nullptr && same_file(found.info, *source)) {
-        throw Failure(shown_path(target), Reason::SameFile);
+        throw Failure(shown_path(target), Step::FindTarget, Reason::SameFile);
     }
     if (!overwriting) {
         return found;
@@ -131,7 +131,7 @@ Fill kernel_copy(const Place& source, const os::File& in, const os::FileInfo& so
         std::uint64_t copied = 0;
         const os::Error error = os::copy_bytes(in, out, source_info.size, copied);
         if (error == 0 && copied != source_info.size) {
-            throw Failure(shown_path(source),
+            throw Failure(shown_path(source), Step::Read,
                           copied < source_info.size ? Reason::EndedEarly : Reason::Grew);
         }
         return error;
@@ -159,7 +159,7 @@ Fill fingerprinting_copy(const Place& source, const os::File& in, const os::File
 os::File open_source(const Place& source, os::FileInfo& info) {
     os::File in = open_to_read(source, info);
     if (info.is_folder) {
-        throw Failure(shown_path(source), Reason::IsFolder);
+        throw Failure(shown_path(source), Step::Read, Reason::IsFolder);
     }
     return in;
 }

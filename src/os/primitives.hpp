@@ -36,7 +36,8 @@ enum class ErrorKind {
 };
 ErrorKind kind_of(Error error);
 
-// The system's own words for the error, with its number, without a sentence's closing stop.
+// The system's own words for the error, without a sentence's closing stop; empty where it has
+// none.
 std::string describe(Error error);
 
 // An error that may pass by itself within moments: on Windows, a virus scanner, indexer or sync

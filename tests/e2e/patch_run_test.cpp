@@ -145,7 +145,7 @@ TEST_F(PatchRunTest, APathPipedInTheConsolesCodePageIsRead) {
 TEST_F(PatchRunTest, EndOfInputEndsTheRunAndTouchesNothing) {
     const Outcome outcome = run("D:\\nothing here\n");
     EXPECT_EQ(outcome.out, lines(ASK + REFUSE + ASK));
-    EXPECT_EQ(outcome.err, lines("錯誤：stdin: 輸入已結束\n"));
+    EXPECT_EQ(outcome.err, lines("錯誤：標準輸入: 輸入已結束\n"));
     EXPECT_EQ(outcome.status, 1);
     EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
     EXPECT_EQ(read_file(program_folder / "LocalizedText_en_us.bin"), "new text");

@@ -13,10 +13,8 @@ namespace os {
 void prepare_process() {}
 
 Error get_program_folder(std::string& folder) {
-    const char* const asked = "/proc/self/exe";
-    char* program = realpath(asked, nullptr);
+    char* program = realpath("/proc/self/exe", nullptr);
     if (program == nullptr) {
-        folder = asked;
         return static_cast<Error>(errno);
     }
     folder = folder_of(program);

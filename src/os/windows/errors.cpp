@@ -42,10 +42,7 @@ std::string describe(Error error) {
             message.back() == L'.' || message.back() == L'\u3002')) {
         message.pop_back();
     }
-    if (message.empty()) {
-        return "Windows error " + std::to_string(error);
-    }
-    return narrow(message) + " (" + std::to_string(error) + ")";
+    return narrow(message);
 }
 
 bool is_transient(Error error) {

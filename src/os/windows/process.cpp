@@ -38,7 +38,6 @@ Error get_program_folder(std::string& folder) {
     Error error = 0;
     const std::wstring module = module_file(error);
     if (error != 0) {
-        folder = "GetModuleFileNameW";
         return error;
     }
     std::wstring resolved = module;

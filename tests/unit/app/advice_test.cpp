@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
+#include "app/console.hpp"
 #include "app/report.hpp"
 #include "app/texts.hpp"
 #include "core/notices.hpp"
@@ -108,9 +111,9 @@ TEST(AdviceTest, IsChosenByTheSystemTheErrorTheStepTheElevationTheProgramAndWhos
 
 TEST(ReportTest, NamesThePlaceAndTheReasonInTheProgramsWords) {
     const std::string prefix = texts::ERROR_PREFIX;
-    EXPECT_EQ(
-        report_of(files::Failure("D:\\Tools\\x.bin", files::Reason::EndedEarly), Program::Patch),
-        prefix + "D:\\Tools\\x.bin: " + texts::ENDED_EARLY_REASON);
+    EXPECT_EQ(report_of(files::Failure("D:\\Tools\\x.bin", Step::Read, files::Reason::EndedEarly),
+                        Program::Patch),
+              prefix + "D:\\Tools\\x.bin: " + texts::ENDED_EARLY_REASON);
     const std::string no_backup = prefix + "D:\\Tools\\OuO_bkup.bin: " + texts::NO_BACKUP_REASON;
     EXPECT_EQ(report_of(Refused("D:\\Tools\\OuO_bkup.bin", Refused::NoBackup), Program::Restore),
               no_backup + "\n" + texts::LAUNCHER_REPAIR_ADVICE)
@@ -127,8 +130,23 @@ TEST(ReportTest, NamesThePlaceAndTheReasonInTheProgramsWords) {
         << "nothing was lost: no repair to point to";
     const std::string system_failure =
         report_of(files::Failure("D:\\x.bin", Step::Read, os::ACCESS_DENIED), Program::Patch);
-    EXPECT_EQ(system_failure.rfind(prefix + "D:\\x.bin: " + os::describe(os::ACCESS_DENIED), 0), 0u)
-        << system_failure;
+    const std::string number = " (" + std::to_string(os::ACCESS_DENIED) + ")";
+    EXPECT_EQ(
+        system_failure.rfind(prefix + "D:\\x.bin: " + os::describe(os::ACCESS_DENIED) + number, 0),
+        0u)
+        << "the system's words and the error's number, on both systems: " << system_failure;
+    // What has no path names what the step was about.
+    EXPECT_EQ(report_of(files::Failure("", Step::Input, os::ACCESS_DENIED), Program::Patch)
+                  .rfind(prefix + texts::STANDARD_INPUT + ": ", 0),
+              0u);
+    EXPECT_EQ(report_of(files::Failure("", Step::OwnFile, os::ACCESS_DENIED), Program::Patch)
+                  .rfind(prefix + texts::OWN_FILE + ": ", 0),
+              0u);
+    EXPECT_EQ(report_of(InputEnded(), Program::Patch),
+              prefix + texts::STANDARD_INPUT + ": " + texts::INPUT_ENDED_REASON);
+    EXPECT_EQ(report_of(std::runtime_error("thread failed"), Program::Patch),
+              prefix + texts::UNEXPECTED_REASON + "（thread failed）")
+        << "anything else in the program's words, the library's in brackets";
 }
 
 // A console 80 columns wide: a path that leaves no room for what follows it on its line is
@@ -150,9 +168,11 @@ TEST(ReportTest, PutsWhatFollowsALongPathOnTheNextLine) {
     while (formats::columns_of(prefix + path + "x: " + texts::ENDED_EARLY_REASON) < 80) {
         path += "x";
     }
-    EXPECT_EQ(report_of(files::Failure(path, files::Reason::EndedEarly), Program::Patch),
-              prefix + path + ": " + texts::ENDED_EARLY_REASON);
-    EXPECT_EQ(report_of(files::Failure(path + "x", files::Reason::EndedEarly), Program::Patch),
+    EXPECT_EQ(
+        report_of(files::Failure(path, Step::Read, files::Reason::EndedEarly), Program::Patch),
+        prefix + path + ": " + texts::ENDED_EARLY_REASON);
+    EXPECT_EQ(report_of(files::Failure(path + "x", Step::Read, files::Reason::EndedEarly),
+                        Program::Patch),
               prefix + path + "x\n" + texts::ENDED_EARLY_REASON);
 }
 
