@@ -1,6 +1,7 @@
 #include "app/advice.hpp"
 
 #include "app/texts.hpp"
+#include "os/errors.hpp"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/program.hpp"
 #include "files/failure.hpp"
-#include "os/primitives.hpp"
+#include "os/errors.hpp"
 
 // Whose file a failure is about: the game's, or one of the tool's own (beside the program, or in
 // the user's folder of the tool), which no game or launcher holds and which moving the tool moves.

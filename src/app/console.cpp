@@ -5,7 +5,7 @@
 #include "files/failure.hpp"
 #include "formats/line_input.hpp"
 #include "formats/utf16.hpp"
-#include "os/primitives.hpp"
+#include "os/console.hpp"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "app/texts.hpp"
 #include "core/notices.hpp"
 #include "files/failure.hpp"
+#include "os/process.hpp"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "core/install_search.hpp"
 #include "discovery/machines.hpp"
 #include "files/failure.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
 
 Run::Run(Program program, std::chrono::milliseconds longest_lock_wait)
     : program_(program), longest_lock_wait_(longest_lock_wait), probes_(pool_) {

@@ -4,7 +4,8 @@
 
 #include "discovery/machines.hpp"
 #include "discovery/wine_prefixes.hpp"
-#include "os/folders.hpp"
+#include "os/linux/folders.hpp"
+#include "os/process.hpp"
 
 namespace discovery {
 

@@ -1,4 +1,5 @@
 #include "discovery/wine_prefix.hpp"
+#include "os/files.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -13,7 +13,8 @@
 #include <vector>
 
 #include "files/place.hpp"
-#include "os/folders.hpp"
+#include "os/linux/folders.hpp"
+#include "os/paths.hpp"
 
 namespace discovery {
 

@@ -13,7 +13,7 @@
 #include "files/reading.hpp"
 #include "formats/bottles_placeholder.hpp"
 #include "formats/steam_libraries.hpp"
-#include "os/folders.hpp"
+#include "os/linux/folders.hpp"
 
 namespace discovery {
 

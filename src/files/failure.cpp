@@ -1,4 +1,5 @@
 #include "files/failure.hpp"
+#include "os/errors.hpp"
 
 namespace files {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <string>
 
-#include "os/primitives.hpp"
+#include "os/errors.hpp"
 
 namespace files {
 

@@ -7,6 +7,8 @@
 
 #include "files/failure.hpp"
 #include "formats/name_parts.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
 
 namespace files {
 

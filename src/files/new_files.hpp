@@ -4,7 +4,7 @@
 #pragma once
 
 #include "files/place.hpp"
-#include "os/primitives.hpp"
+#include "os/files.hpp"
 
 namespace files {
 

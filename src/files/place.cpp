@@ -1,5 +1,7 @@
 #include "files/place.hpp"
 
+#include "os/files.hpp"
+
 namespace files {
 
 Place native_place(const std::string& text) {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "os/primitives.hpp"
+#include "os/paths.hpp"
 
 namespace files {
 

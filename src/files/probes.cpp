@@ -1,6 +1,7 @@
 #include "files/probes.hpp"
 
 #include "files/failure.hpp"
+#include "os/files.hpp"
 
 #include <condition_variable>
 #include <mutex>

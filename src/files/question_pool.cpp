@@ -20,7 +20,7 @@
 #include <mutex>
 #include <thread>
 
-#include "os/primitives.hpp"
+#include "os/process.hpp"
 
 namespace files {
 

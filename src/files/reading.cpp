@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "files/failure.hpp"
+#include "os/files.hpp"
 
 namespace files {
 

@@ -11,7 +11,7 @@
 
 #include "files/place.hpp"
 #include "formats/fingerprint.hpp"
-#include "os/primitives.hpp"
+#include "os/files.hpp"
 
 namespace files {
 

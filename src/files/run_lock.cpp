@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "files/failure.hpp"
+#include "os/files.hpp"
 
 namespace files {
 

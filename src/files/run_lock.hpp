@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "files/place.hpp"
-#include "os/primitives.hpp"
+#include "os/files.hpp"
 
 namespace files {
 

@@ -9,6 +9,7 @@
 #include "files/new_files.hpp"
 #include "files/probes.hpp"
 #include "files/reading.hpp"
+#include "os/files.hpp"
 
 namespace files {
 

@@ -13,6 +13,7 @@
 
 #include "files/place.hpp"
 #include "formats/fingerprint.hpp"
+#include "os/paths.hpp"
 
 namespace files {
 

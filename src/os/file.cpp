@@ -1,5 +1,5 @@
 // The open file that closes itself, the same on every system.
-#include "os/primitives.hpp"
+#include "os/files.hpp"
 
 namespace os {
 

@@ -5,7 +5,9 @@ includes only files of its own layer or of layers below it,
     app -> core -> discovery -> files -> os -> formats
 
 with no circle among the files; only os/ includes the system's own headers or asks with #if which
-system it is built for. Prints the drawing of the layers' includes.
+system it is built for. The build chooses some files per system (os/linux/, os/windows/, and those
+that CMakeLists.txt beside SOURCE_FOLDER names between if(WIN32) and endif()): a file built for
+every system includes none of them. Prints the drawing of the layers' includes.
 
     check_layers.py SOURCE_FOLDER
 """
@@ -24,8 +26,22 @@ def layer_of(path):
     return path.split("/")[0]
 
 
+def built_per_system(source):
+    """The files (without their ending) that the build chooses by the system it is built for."""
+    cmake = (source.parent / "CMakeLists.txt").read_text(encoding="utf-8")
+    chosen = set()
+    for block in re.findall(r"^if\(WIN32\)\n(.*?)^endif\(\)", cmake, re.M | re.S):
+        chosen.update(re.findall(r"src/([a-z]+/[a-z_]+)\.cpp", block))
+    return chosen
+
+
+def is_per_system(name, chosen):
+    return name.startswith(("os/linux/", "os/windows/")) or name.rsplit(".", 1)[0] in chosen
+
+
 def main():
     source = pathlib.Path(sys.argv[1])
+    chosen = built_per_system(source)
     problems = []
     arrows = collections.Counter()
     includes = {}
@@ -49,6 +65,11 @@ def main():
                 problems.append(f"{name} includes the system's {included} outside os/")
         if layer != "os" and CONDITIONAL.search(text):
             problems.append(f"{name}: #if outside os/")
+        if not is_per_system(name, chosen):
+            for included in ours:
+                if is_per_system(included, chosen):
+                    problems.append(f"{name}, built for every system, includes {included}, "
+                                    "built for one")
         includes[name] = ours
 
     # No circle among the files.
@@ -76,7 +97,8 @@ def main():
         print("FAILED: " + problem)
     if problems:
         sys.exit(1)
-    print(f"ok: {len(includes)} files, every include downward, no circle")
+    print(f"ok: {len(includes)} files, every include downward, no circle, "
+          f"{len(chosen)} chosen per system beside os/linux/ and os/windows/, included only there")
 
 
 if __name__ == "__main__":

@@ -3,8 +3,8 @@
 
 #include <cerrno>
 
+#include "os/console.hpp"
 #include "os/linux/descriptors.hpp"
-#include "os/primitives.hpp"
 
 namespace os {
 

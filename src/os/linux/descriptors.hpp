@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "os/primitives.hpp"
+#include "os/errors.hpp"
 
 namespace os {
 

@@ -2,7 +2,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "os/primitives.hpp"
+#include "os/errors.hpp"
 
 namespace os {
 

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <set>
 
+#include "os/files.hpp"
 #include "os/linux/descriptors.hpp"
-#include "os/primitives.hpp"
 
 namespace os {
 

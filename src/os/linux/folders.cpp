@@ -7,8 +7,9 @@
 
 #include <cerrno>
 
-#include "os/folders.hpp"
 #include "os/linux/descriptors.hpp"
+#include "os/linux/folders.hpp"
+#include "os/process.hpp"
 
 namespace os {
 

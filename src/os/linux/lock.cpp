@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "os/primitives.hpp"
+#include "os/files.hpp"
 
 namespace os {
 

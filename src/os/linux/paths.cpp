@@ -1,7 +1,7 @@
 // Paths on Linux are bytes, taken as they are; "/" separates their parts.
 #include <algorithm>
 
-#include "os/primitives.hpp"
+#include "os/paths.hpp"
 
 namespace os {
 

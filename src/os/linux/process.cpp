@@ -5,8 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "os/folders.hpp"
-#include "os/primitives.hpp"
+#include "os/linux/folders.hpp"
+#include "os/paths.hpp"
+#include "os/process.hpp"
 
 namespace os {
 

@@ -3,7 +3,7 @@
 // read in the console's code page, or the system's without a console.
 #include <windows.h>
 
-#include "os/primitives.hpp"
+#include "os/console.hpp"
 #include "os/windows/win32_text.hpp"
 
 namespace os {

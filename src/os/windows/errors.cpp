@@ -1,7 +1,7 @@
 // What Windows' error numbers mean to the run, and the system's own words for them.
 #include <windows.h>
 
-#include "os/primitives.hpp"
+#include "os/errors.hpp"
 #include "os/windows/win32_text.hpp"
 
 namespace os {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "os/primitives.hpp"
+#include "os/files.hpp"
 #include "os/windows/final_path.hpp"
 #include "os/windows/win32_calls.hpp"
 #include "os/windows/win32_text.hpp"

@@ -2,7 +2,7 @@
 // Windows deletes when it is closed, or when the process that held it ends.
 #include <windows.h>
 
-#include "os/primitives.hpp"
+#include "os/files.hpp"
 #include "os/windows/win32_calls.hpp"
 #include "os/windows/win32_text.hpp"
 

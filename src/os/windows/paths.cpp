@@ -1,7 +1,7 @@
 // Path text meets Win32 as UTF-16, in the long form when it needs it.
 #include <windows.h>
 
-#include "os/primitives.hpp"
+#include "os/paths.hpp"
 #include "os/windows/win32_text.hpp"
 
 namespace os {

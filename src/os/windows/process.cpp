@@ -2,7 +2,7 @@
 // its elevation, the user's data folder, and the threads that the bounded looks may cancel.
 #include <windows.h>
 
-#include "os/primitives.hpp"
+#include "os/process.hpp"
 #include "os/windows/final_path.hpp"
 #include "os/windows/win32_text.hpp"
 

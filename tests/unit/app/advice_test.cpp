@@ -11,6 +11,7 @@
 #include "app/texts.hpp"
 #include "core/notices.hpp"
 #include "formats/console_width.hpp"
+#include "os/process.hpp"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "app/console_lines.hpp"
 #include "app/run.hpp"
 #include "app/texts.hpp"
+#include "os/process.hpp"
 #include "support.hpp"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "app/texts.hpp"
 #include "core/text_restore.hpp"
 #include "files/failure.hpp"
+#include "os/errors.hpp"
 #include "places.hpp"
 #include "win32_seam.hpp"
 

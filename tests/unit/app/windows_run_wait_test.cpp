@@ -10,6 +10,8 @@
 #include "app/texts.hpp"
 #include "core/game_layout.hpp"
 #include "files/run_lock.hpp"
+#include "os/files.hpp"
+#include "os/process.hpp"
 #include "support.hpp"
 #include "win32_seam.hpp"
 

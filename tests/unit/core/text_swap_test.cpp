@@ -11,6 +11,7 @@
 #include "files/failure.hpp"
 #include "formats/originals_index.hpp"
 #include "formats/record_text.hpp"
+#include "os/paths.hpp"
 #include "places.hpp"
 
 namespace {

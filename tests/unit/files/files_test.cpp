@@ -7,6 +7,7 @@
 #include "files/probes.hpp"
 #include "files/reading.hpp"
 #include "files/safe_write.hpp"
+#include "os/files.hpp"
 #include "places.hpp"
 
 namespace {

@@ -10,6 +10,8 @@
 #include "files/failure.hpp"
 #include "files/probes.hpp"
 #include "files/safe_write.hpp"
+#include "os/errors.hpp"
+#include "os/paths.hpp"
 #include "os/windows/win32_text.hpp"
 #include "places.hpp"
 #include "win32_seam.hpp"

@@ -1,7 +1,7 @@
 // Where Linux keeps a user's data, as the XDG base directories say.
 #include <gtest/gtest.h>
 
-#include "os/primitives.hpp"
+#include "os/process.hpp"
 #include "scoped_variable.hpp"
 
 namespace {

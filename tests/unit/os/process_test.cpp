@@ -1,5 +1,5 @@
 // Where the program lies, as the system says: beside its own file, whatever the working folder.
-#include "os/primitives.hpp"
+#include "os/process.hpp"
 #include "support.hpp"
 #include "this_program.hpp"
 

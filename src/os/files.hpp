@@ -1,74 +1,15 @@
-// The operating system as the layers above see it: files, folders, the console and the process.
-// This layer is the only one that calls the system or asks which system it is built for; each
-// system gives these primitives in its own way (os/linux/, os/windows/).
-//
-// A primitive returns the system's error number (errno, or GetLastError()), 0 when it worked, and
-// never throws: what a failure means for the run is decided above it.
+// Files and folders: open files, their reading and writing, renames, links, listings and locks.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "os/errors.hpp"
+#include "os/paths.hpp"
+
 namespace os {
-
-// A path as the system's own calls take it: bytes on Linux, UTF-16 on Windows.
-#ifdef _WIN32
-using NativePath = std::wstring;
-#else
-using NativePath = std::string;
-#endif
-
-using Error = unsigned long;
-
-// --- errors --------------------------------------------------------------------------------
-
-// What the run needs to know of an error to say what to do about it, the same on every system.
-enum class ErrorKind {
-    Other,
-    AccessDenied,    // the user may not (EACCES, EPERM; ERROR_ACCESS_DENIED)
-    InUse,           // another program holds the file (ERROR_SHARING_VIOLATION, ..._LOCK_...)
-    NotFound,        // nothing there (ENOENT; ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND)
-    WriteProtected,  // a medium that takes no writes (EROFS; ERROR_WRITE_PROTECT)
-    Exists,          // something is already there (EEXIST; ERROR_ALREADY_EXISTS, ..._FILE_EXISTS)
-};
-ErrorKind kind_of(Error error);
-
-// The system's own words for the error, without a sentence's closing stop; empty where it has
-// none.
-std::string describe(Error error);
-
-// An error that may pass by itself within moments: on Windows, a virus scanner, indexer or sync
-// client that opened the file just after it was written.
-bool is_transient(Error error);
-
-// The error that writing to a read-only file meets.
-extern const Error ACCESS_DENIED;
-
-// The system this program is built for: what a player is told to do differs.
-enum class System { Linux, Windows };
-extern const System THIS_SYSTEM;
-
-// --- path text -----------------------------------------------------------------------------
-
-// The native path that native path text (UTF-8) names: as it is on Linux; on Windows in UTF-16,
-// and in the "\\?\" form when it is too long for the short one.
-NativePath native_path(const std::string& text);
-
-// A native path as text, for a report.
-std::string text_of(const NativePath& path);
-
-// A fixed piece of a path, written with a leading backslash (\OuO_bkup.bin), as it joins a native
-// folder on this system.
-std::string native_piece(const std::string& piece);
-
-// The drive that a look at native path text waits for: on Windows "X:" or "\\server\share";
-// empty where there is none to tell.
-std::string drive_of(const std::string& text);
-
-// --- files ---------------------------------------------------------------------------------
 
 // An open file that closes itself. The handle is a descriptor on Linux and a HANDLE on Windows;
 // -1 (INVALID_HANDLE_VALUE on Windows) stands for none on both.
@@ -188,12 +129,6 @@ Error make_link(const NativePath& existing, const NativePath& link);
 // The names in a folder (UTF-8), in no particular order, without "." and "..".
 Error list_folder(const NativePath& folder, std::vector<std::string>& names);
 
-// The folder part of a native path, keeping the separator of a root; and the name after it.
-NativePath folder_of(const NativePath& path);
-NativePath name_of(const NativePath& path);
-
-// The path of the file of that name (UTF-8) in the folder of `path`, in the form the system takes.
-NativePath sibling(const NativePath& path, const std::string& name);
 
 // Creates the folder, and those above it, when they are not there.
 Error make_folders(const NativePath& folder);
@@ -201,50 +136,5 @@ Error make_folders(const NativePath& folder);
 // Tries once to make this the only run in the folder: `busy` is set when another run holds it.
 // The lock lasts as long as `lock` is open, and ends with the process however it ends.
 Error try_lock_folder(const NativePath& folder, File& lock, bool& busy);
-
-// --- the process ---------------------------------------------------------------------------
-
-// Puts the process into the state the run needs (on Windows: no "no disk in drive" dialog
-// boxes). Called once, first thing.
-void prepare_process();
-
-// The absolute path of the folder holding the program's own file, links resolved, without a
-// trailing separator unless it is a root. On failure `folder` names what was asked, for a report.
-Error get_program_folder(std::string& folder);
-
-// The process runs with administrator rights.
-bool is_elevated();
-
-// An environment variable that is set and not empty.
-std::optional<std::string> environment_variable(const char* name);
-
-// The folder where programs keep a user's own data (Windows: %LOCALAPPDATA%; Linux:
-// $XDG_DATA_HOME, else ~/.local/share); nothing when the system names none.
-std::optional<std::string> user_data_folder();
-
-// A number that no other process running now has.
-unsigned long process_id();
-
-// A thread that waits in a call on the system can be woken, on Windows, by cancelling its
-// synchronous I/O: this is the calling thread's handle for that (0 where there is none), which
-// release_thread gives back.
-std::intptr_t this_thread_for_cancelling();
-void cancel_waiting_io(std::intptr_t thread);
-void release_thread(std::intptr_t thread);
-
-// --- the console ---------------------------------------------------------------------------
-
-enum class Stream { Output, Error };
-
-// Writes UTF-8 text, with "\n" line breaks, as the stream takes it: a console gets characters, a
-// pipe or a file UTF-8 bytes (with Windows line breaks on Windows).
-Error write_text(Stream stream, const std::string& text);
-
-// Appends what the next read of standard input brings; `ended` is set at the end of input.
-Error read_input(std::string& pending, bool& ended);
-
-// A typed line that is no valid UTF-8, read as the text the system most likely meant (Windows:
-// the console's code page, or the system's without a console).
-std::string decode_typed_line(const std::string& line);
 
 }  // namespace os

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "os/primitives.hpp"
+#include "os/paths.hpp"
 
 namespace os {
 
