@@ -190,8 +190,10 @@ class IoFailureTest : public SandboxTest {
             const size_t reason =
                 std::min(result.outcome.err.find(": "), result.outcome.err.find_first_of("\r\n"));
             const std::string named = result.outcome.err.substr(0, reason);
+            // (Finding the program's own file has no path of its own to name.)
             EXPECT_TRUE(reason != std::string::npos &&
-                        named.find_first_of("/\\") != std::string::npos)
+                        (named.find_first_of("/\\") != std::string::npos ||
+                         named == "錯誤：這個程式自己的檔案"))
                 << what << ": the report names no path: " << result.outcome.err;
             // Nothing installed, nothing recorded: the record names no file that is not in the
             // game.
