@@ -37,6 +37,7 @@ os::Error retry_while_held(const std::function<os::Error()>& step) {
 // Finds the file that a write to `target` replaces, and refuses what an overwriting copy would
 // refuse, before anything is written. `source`: the file the new contents come from, if any.
 // `overwriting`: the file there will be written over, not kept aside.
+// (What is kept aside is only renamed: it may be read-only or held for reading.)
 os::Target examine_target(const Place& target, const os::FileInfo* source, bool overwriting) {
     os::Target found;
     throw_if_failed(shown_path(target), Step::FindTarget,
@@ -99,29 +100,51 @@ std::pair<Step, os::Error> write_and_replace(const Fill& fill, os::File out,
     return {Step::Durable, os::make_rename_durable(target)};
 }
 
+// Where the file that a write replaces is kept, instead of being written over: the first free name
+// of `name_for` in `folder`, and then `kept`.
+struct KeepOld {
+    const Place& folder;
+    const std::function<std::string(int)>& name_for;
+    std::optional<Place> kept;
+};
+
 // The crash-safe write of new contents over `target`: a new file beside it, filled by `fill`
 // (which returns the system's error, or throws a failure of its own), flushed, then renamed into
-// its place, and the rename flushed. `before_rename` runs once the new file is on the disk; with
-// `overwriting` false, it takes the old file away itself.
+// its place, and the rename flushed. Once the new file is on the disk, `before_rename` runs, then
+// the old file is kept aside where `keep_old` says so. A write that fails puts a file kept aside
+// back in its place, as far as it can; it is kept either way.
 void put_in_place(const Place& target, const os::FileInfo* source, const Fill& fill,
                   const std::function<void()>& before_rename, FlushLater* later,
-                  bool overwriting = true) {
-    const os::Target found = examine_target(target, source, overwriting);
+                  KeepOld* keep_old = nullptr) {
+    const os::Target found = examine_target(target, source, keep_old == nullptr);
     clear_leftovers(found.real_path);
     os::File out;
     const os::NativePath partial = make_new_file(target, found.real_path, out);
+    const auto last_steps = [&] {
+        before_rename();
+        if (keep_old != nullptr && path_is_taken(target)) {
+            keep_old->kept = keep_aside(target, keep_old->folder, keep_old->name_for);
+        }
+    };
+    const auto put_back_what_was_kept = [&] {
+        if (keep_old != nullptr && keep_old->kept) {
+            os::rename_file(native_path(*keep_old->kept), native_path(target), false);
+        }
+    };
     std::pair<Step, os::Error> outcome;
     try {
-        outcome = write_and_replace(fill, std::move(out), partial, found.real_path, before_rename,
+        outcome = write_and_replace(fill, std::move(out), partial, found.real_path, last_steps,
                                     later, shown_path(target));
     } catch (...) {
         os::remove_file(partial);
+        put_back_what_was_kept();
         throw;
     }
     if (outcome.second != 0) {
         // Nothing is left beside the target. (After a failure to make the rename durable, the
         // rename has already taken the new file away, and there is nothing to remove.)
         os::remove_file(partial);
+        put_back_what_was_kept();
         throw Failure(shown_path(target), outcome.first, outcome.second);
     }
 }
@@ -194,24 +217,11 @@ KeptCopy copy_keeping_old(const Place& source, const Place& target, const Place&
     os::FileInfo source_info;
     const os::File in = open_source(source, source_info);
     formats::Fingerprinting fingerprinting;
-    std::optional<Place> kept;
-    try {
-        put_in_place(
-            target, &source_info, fingerprinting_copy(source, in, source_info, fingerprinting),
-            [&] {
-                if (path_is_taken(target)) {
-                    kept = keep_aside(target, folder, name_for);
-                }
-            },
-            later, false);
-    } catch (...) {
-        // The old file back in its place, as far as it can be: it is kept either way.
-        if (kept) {
-            os::rename_file(native_path(*kept), native_path(target), false);
-        }
-        throw;
-    }
-    return {kept, fingerprinting.result()};
+    KeepOld keep_old{folder, name_for, std::nullopt};
+    put_in_place(
+        target, &source_info, fingerprinting_copy(source, in, source_info, fingerprinting), [] {},
+        later, &keep_old);
+    return {keep_old.kept, fingerprinting.result()};
 }
 
 void link_or_copy(const Place& source, const Place& target, FlushLater* later) {
