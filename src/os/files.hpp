@@ -129,7 +129,6 @@ Error make_link(const NativePath& existing, const NativePath& link);
 // The names in a folder (UTF-8), in no particular order, without "." and "..".
 Error list_folder(const NativePath& folder, std::vector<std::string>& names);
 
-
 // Creates the folder, and those above it, when they are not there.
 Error make_folders(const NativePath& folder);
 
