@@ -34,7 +34,6 @@ class WinePrefix : public files::Machine {
           dosdevices_(std::move(dosdevices)) {}
 
     const std::string& folder() const { return folder_; }
-    const std::optional<DriveLinks>& drive_links() const { return drive_links_; }
     bool is_open() const { return dosdevices_ != nullptr; }
 
     os::NativePath native_path(const std::string& text) const override;

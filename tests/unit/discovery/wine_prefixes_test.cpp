@@ -107,10 +107,17 @@ TEST_F(WinePrefixesTest, EachPrefixComesWithItsDriveLinks) {
     fs::create_directories(home / ".wine");  // a folder, but no prefix yet
     const auto prefixes = prefixes_in(home);
     ASSERT_EQ(prefixes.size(), 2u);
-    EXPECT_EQ(prefixes[0]->drive_links(), std::nullopt) << "~/.wine has no dosdevices to read";
-    EXPECT_EQ(prefixes[1]->drive_links(),
-              (discovery::DriveLinks{{'c', (home / "Games/game/dosdevices/../drive_c").string()},
-                                     {'z', "/"}}));
+    // What a look at a place on a drive waits for: the folder the drive's link leads to.
+    const auto drive_waited_for = [](const discovery::WinePrefix& prefix, const char* place) {
+        return prefix.existence_test(place).drive;
+    };
+    EXPECT_EQ(drive_waited_for(*prefixes[0], "C:\\x"), text_of(home / ".wine/dosdevices/c:"))
+        << "~/.wine has no dosdevices to read: every letter is looked at, through its link";
+    EXPECT_EQ(drive_waited_for(*prefixes[1], "C:\\x"),
+              (home / "Games/game/dosdevices/../drive_c").string());
+    EXPECT_EQ(drive_waited_for(*prefixes[1], "Z:\\x"), "/");
+    EXPECT_EQ(drive_waited_for(*prefixes[1], "D:\\x"), "") << "no link: no drive, and no look";
+    EXPECT_FALSE(prefixes[1]->existence_test("D:\\x").ask) << "no look needed to know it";
 }
 
 }  // namespace
