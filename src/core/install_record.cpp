@@ -69,6 +69,15 @@ bool is_recorded(const std::vector<formats::Fingerprint>& installed, const files
     return recorded_as(installed, file).has_value();
 }
 
+std::optional<formats::Fingerprint> translation_in(
+    const files::Place& file, const files::Place* replacement,
+    const std::vector<formats::Fingerprint>& installed) {
+    if (replacement != nullptr && files::files_hold_same_bytes(file, *replacement)) {
+        return files::fingerprint_of(file);
+    }
+    return recorded_as(installed, file);
+}
+
 void add_all(std::vector<formats::Fingerprint>& installed,
              const std::vector<formats::Fingerprint>& more) {
     for (const formats::Fingerprint& fingerprint : more) {

@@ -32,6 +32,13 @@ std::optional<formats::Fingerprint> recorded_as(const std::vector<formats::Finge
                                                 const files::Place& file);
 bool is_recorded(const std::vector<formats::Fingerprint>& installed, const files::Place& file);
 
+// The file's fingerprint when it is a translation: the replacement's bytes (`replacement`, where
+// there is one beside the program), or a recorded translation; nothing when it is neither. Throws
+// when the file cannot be read.
+std::optional<formats::Fingerprint> translation_in(
+    const files::Place& file, const files::Place* replacement,
+    const std::vector<formats::Fingerprint>& installed);
+
 // Adds what is not there yet.
 void add_all(std::vector<formats::Fingerprint>& installed,
              const std::vector<formats::Fingerprint>& more);

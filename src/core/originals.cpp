@@ -93,8 +93,9 @@ std::optional<Originals::Copy> Originals::original_under(const formats::Fingerpr
         return std::nullopt;
     }
     const formats::Fingerprint& original = newest->original;
-    if (holds(copy_of(original), original)) {
-        return Copy{*newest, copy_of(original)};
+    const files::Place users_copy = copy_of(original);
+    if (holds(users_copy, original)) {
+        return Copy{*newest, users_copy};
     }
     for (auto saved = entries.rbegin(); saved != entries.rend(); ++saved) {
         const files::Place backup = files::native_place(saved->backup);
@@ -110,13 +111,11 @@ void Originals::add(const formats::IndexEntry& entry, files::FlushLater& later) 
         return;
     }
     // A later run of the same version over the same original adds nothing.
-    for (auto newest = entries_->rbegin(); newest != entries_->rend(); ++newest) {
-        if (newest->installed == entry.installed) {
-            if (newest->original == entry.original) {
-                return;
-            }
-            break;
-        }
+    const auto newest = std::find_if(entries_->rbegin(), entries_->rend(), [&](const auto& known) {
+        return known.installed == entry.installed;
+    });
+    if (newest != entries_->rend() && newest->original == entry.original) {
+        return;
     }
     entries_->push_back(entry);
     try {

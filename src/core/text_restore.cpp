@@ -45,17 +45,16 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
         read_records(records_of(program_folder, user_folder));
     add_all(installed, originals.installed());
     // The replacement beside the program is a translation, recorded or not.
-    const bool has_replacement = files::path_exists(src);
-    const auto is_translation = [&](const files::Place& file) {
-        return (has_replacement && files::files_hold_same_bytes(file, src)) ||
-               is_recorded(installed, file);
-    };
+    const files::Place* replacement = files::path_exists(src) ? &src : nullptr;
+    const bool game_file_there = files::path_exists(dest);
+    const std::optional<formats::Fingerprint> in_game =
+        game_file_there ? translation_in(dest, replacement, installed) : std::nullopt;
 
     // The original below the translation in the game, as the index knows it, when the backup
     // here is not that one.
-    if (files::path_exists(dest) && is_translation(dest)) {
+    if (in_game) {
         if (const std::optional<Originals::Copy> copy =
-                originals.original_under(files::fingerprint_of(dest), files::shown_path(dest))) {
+                originals.original_under(*in_game, files::shown_path(dest))) {
             const bool backup_is_it =
                 files::path_exists(backup) && files::fingerprint_of(backup) == copy->entry.original;
             if (!backup_is_it) {
@@ -68,19 +67,19 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
     if (!files::path_exists(backup)) {
         // Without a backup there is nothing to put back; but where the game holds no translation
         // either, nothing was installed from here that needs undoing.
-        if (files::path_exists(dest) && !is_translation(dest)) {
+        if (game_file_there && !in_game) {
             throw Refused(files::shown_path(dest), Refused::NothingToUndo,
                           kept_backups(program_folder));
         }
         throw Refused(backup.path, Refused::NoBackup, kept_backups(program_folder));
     }
-    if (is_translation(backup)) {
+    if (translation_in(backup, replacement, installed)) {
         throw Refused(backup.path, Refused::BackupIsTranslation, kept_backups(program_folder));
     }
     if (files::files_hold_same_bytes(dest, backup)) {
         return {Restored::AlreadyThere, std::nullopt, {}};
     }
-    if (!is_translation(dest)) {
+    if (!in_game) {
         throw Refused(files::shown_path(dest), Refused::GameNotOurs, kept_backups(program_folder));
     }
     files::copy_file_contents(backup, dest);

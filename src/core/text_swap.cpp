@@ -75,10 +75,7 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
     // What this install replaces: the game's original, which the backup and the user's copy
     // keep; or a translation, over which the index knows the original.
     std::optional<formats::IndexEntry> over;
-    const bool same_as_replacement = files::files_hold_same_bytes(dest, src);
-    const std::optional<formats::Fingerprint> translation =
-        same_as_replacement ? std::optional<formats::Fingerprint>(files::fingerprint_of(dest))
-                            : recorded_as(installed, dest);
+    const std::optional<formats::Fingerprint> translation = translation_in(dest, &src, installed);
     if (!translation) {
         const formats::Fingerprint original =
             save_original(dest, backup, program_folder, tell, tool_flushes);
