@@ -3,42 +3,32 @@
 #include "files/failure.hpp"
 #include "os/files.hpp"
 
-#include <condition_variable>
-#include <mutex>
+#include <algorithm>
+#include <future>
 #include <utility>
 
 namespace files {
 
 namespace {
 
-// One look at a place for every question that needs it: the first to ask looks, and any other
-// that asks meanwhile waits for that answer. (The Wine prefixes of Proton all link Z: to one
-// folder: each place there is looked at once for all of them.)
-class SharedLook {
-  public:
-    explicit SharedLook(Question ask) : ask_(std::move(ask)) {}
-
-    bool answer() {
-        std::unique_lock<std::mutex> held(lock_);
-        if (!asked_) {
-            asked_ = true;
-            held.unlock();
-            const bool found = ask_ && ask_();
-            held.lock();
-            answer_ = found;
-            answered_.notify_all();
+// Tests of one place share one look: the first to ask looks, and any other that asks meanwhile
+// waits for that answer. (The Wine prefixes of Proton all link Z: to one folder: each place there
+// is looked at once for all of them.)
+void share_looks(std::vector<std::vector<ExistenceTest>>& lists) {
+    std::map<std::string, std::shared_future<bool>> looks;
+    for (std::vector<ExistenceTest>& tests : lists) {
+        for (ExistenceTest& test : tests) {
+            if (test.place.empty() || !test.ask) {
+                continue;
+            }
+            const auto [look, first] = looks.try_emplace(test.place);
+            if (first) {
+                look->second = std::async(std::launch::deferred, std::move(test.ask)).share();
+            }
+            test.ask = [answer = look->second] { return answer.get(); };
         }
-        answered_.wait(held, [this] { return answer_.has_value(); });
-        return *answer_;
     }
-
-  private:
-    Question ask_;
-    std::mutex lock_;
-    std::condition_variable answered_;
-    bool asked_ = false;
-    std::optional<bool> answer_;
-};
+}
 
 }  // namespace
 
@@ -56,13 +46,11 @@ bool path_is_taken(const Place& place) {
 
 Probes::Probes(QuestionPool& pool, std::chrono::milliseconds bound) : pool_(pool), bound_(bound) {}
 
-Question Probes::question_of(ExistenceTest test) {
+Question Probes::question_of(const ExistenceTest& test) {
     if (test.drive.empty() || !test.ask) {
-        return std::move(test.ask);
+        return test.ask;
     }
-    return [silent = silence_of(test.drive), ask = std::move(test.ask)] {
-        return !silent->load() && ask();
-    };
+    return [silent = silence_of(test.drive), ask = test.ask] { return !silent->load() && ask(); };
 }
 
 void Probes::give_up_on(const std::string& drive) {
@@ -104,33 +92,29 @@ bool Probes::probe_path(const Place& place) {
 
 std::vector<std::optional<size_t>> Probes::probe_first(
     const std::vector<std::vector<Place>>& lists) {
-    std::map<std::string, std::shared_ptr<SharedLook>> looks;  // for each place the machine knows
-    std::vector<std::vector<Question>> questions;
-    std::vector<std::vector<std::string>> drives;
+    std::vector<std::vector<ExistenceTest>> tests;
     for (const std::vector<Place>& places : lists) {
-        questions.emplace_back();
-        drives.emplace_back();
+        tests.emplace_back();
         for (const Place& place : places) {
-            ExistenceTest test = existence_test(place);
-            drives.back().push_back(test.drive);
-            if (!test.place.empty() && test.ask) {
-                std::shared_ptr<SharedLook>& look = looks[test.place];
-                if (!look) {
-                    look = std::make_shared<SharedLook>(std::move(test.ask));
-                }
-                test.ask = [look] { return look->answer(); };
-            }
-            questions.back().push_back(question_of(std::move(test)));
+            tests.back().push_back(existence_test(place));
         }
     }
-    const auto answers = pool_.answer_in_order(
-        std::move(questions), bound_, [&](size_t list, size_t i) { give_up_on(drives[list][i]); });
+    share_looks(tests);
+    std::vector<std::vector<Question>> questions;
+    for (const std::vector<ExistenceTest>& list : tests) {
+        questions.emplace_back();
+        for (const ExistenceTest& test : list) {
+            questions.back().push_back(question_of(test));
+        }
+    }
+    const auto answers =
+        pool_.answer_in_order(std::move(questions), bound_,
+                              [&](size_t list, size_t i) { give_up_on(tests[list][i].drive); });
     std::vector<std::optional<size_t>> first(lists.size());
     for (size_t list = 0; list < answers.size(); ++list) {
-        for (size_t i = 0; i < answers[list].size() && !first[list]; ++i) {
-            if (answers[list][i].value_or(false)) {
-                first[list] = i;
-            }
+        const auto found = std::find(answers[list].begin(), answers[list].end(), true);
+        if (found != answers[list].end()) {
+            first[list] = static_cast<size_t>(found - answers[list].begin());
         }
     }
     return first;

@@ -49,7 +49,7 @@ class Probes {
   private:
     // The question of the test in a stage of several places: not asked once its drive has not
     // answered, in this stage or an earlier one.
-    Question question_of(ExistenceTest test);
+    Question question_of(const ExistenceTest& test);
     void give_up_on(const std::string& drive);
     // The drive's flag, false until the drive is given up on; made at the first ask.
     const std::shared_ptr<std::atomic<bool>>& silence_of(const std::string& drive);

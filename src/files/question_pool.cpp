@@ -1,22 +1,19 @@
-// The questions go to the pool's threads as tasks, a list of questions each. The asker watches the
-// time of the question that each task is at; when one overstays its bound, the asker gives up on
-// that task and its thread, hands the rest of the list to a new task, and lets another thread take
-// the thread's place. A task is never handed out twice, so a thread that comes back late writes
-// only into the task that was taken from it, which nothing reads any more.
+// Each call asks with threads of its own, one for each list up to a limit, and ends them before it
+// returns. A thread takes a list that waits and asks its questions in order. The asker watches the
+// time of each question being asked; when one overstays its bound, the asker gives up on its
+// thread (lets it go and, on Windows, cancels what it waits for), starts another in its place and
+// puts the rest of the list back to wait. A thread given up on that comes back late finds its list
+// taken from it and ends without writing anything.
 //
-// The pool starts a few threads and adds one whenever a task has waited a moment for a free
-// thread: quick questions share the few, while each one that hangs soon has a thread of its own.
-// The threads share the pool's state with it, so that one left waiting may outlive the pool.
-// Every other thread has ended when the pool is gone: under Wine, a thread still on its way out
-// as the process ends can hold up the process's end until Wine kills it, and the run's exit code
-// is lost with it.
+// Every thread not given up on has ended when the call returns: under Wine, a thread still on its
+// way out as the process ends can hold up the process's end until Wine kills it, and the run's
+// exit code is lost with it.
 #include "files/question_pool.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <list>
+#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -28,281 +25,176 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Threads started at once for waiting tasks, and the most the pool keeps. Quick questions gain
-// nothing from more threads than the machine has cores; slow ones get more as they wait.
-const size_t FIRST_THREADS = 2;
-const size_t MOST_THREADS = 64;
+// The most threads a call starts at once: enough for every drive of a stage, and for a stage's
+// many folders in turns.
+const size_t MOST_THREADS = 32;
 
-// How long a task may wait for a free thread before the pool adds one.
-const std::chrono::milliseconds PATIENCE{5};
+const size_t NOBODY = std::numeric_limits<size_t>::max();
 
-struct Worker;
-
-struct Task {
-    // The questions of the list from `first` on; the list is shared with its other tasks.
-    Task(std::shared_ptr<const std::vector<Question>> list, size_t first)
-        : questions(std::move(list)), first(first), answers(questions->size() - first, 0) {}
-
-    std::shared_ptr<const std::vector<Question>> questions;
-    size_t first;
-    std::vector<char> answers;  // answers[i] is given once `answered` is past i
-    std::atomic<size_t> answered{0};
-    std::atomic<Clock::rep> asked_at{0};  // when the question at `answered` was asked; 0: not yet
-    std::atomic<bool> abandoned{false};
-    // Under the pool's lock:
-    bool finished = false;
-    std::shared_ptr<Worker> worker;
-};
-
-struct Worker {
-    std::intptr_t thread = 0;  // for cancelling what it waits for
-    // Under the pool's lock:
-    std::thread runner;  // joined as the pool ends, or let go when given up on
-    bool busy = false;   // asking a task's questions
-};
-
-Clock::rep now() {
-    return Clock::now().time_since_epoch().count();
-}
-
-void ask(Task& task) {
-    for (size_t i = 0; i < task.answers.size(); ++i) {
-        if (task.abandoned.load()) {
-            return;
-        }
-        const Question& question = (*task.questions)[task.first + i];
-        const bool answer = question && question();
-        task.answers[i] = answer;
-        // The next question's start before the count: whoever sees the count sees when it began.
-        task.asked_at.store(now());
-        task.answered.store(i + 1);
-        if (answer) {
-            return;
-        }
-    }
-}
-
-}  // namespace
-
-struct QuestionPool::Shared {
-    std::mutex lock;
-    std::condition_variable has_work;
-    std::condition_variable progress;
-    std::deque<std::shared_ptr<Task>> queue;
-    size_t idle = 0;
-    std::list<std::shared_ptr<Worker>> serving;  // the threads not given up on
-    size_t unfinished = 0;    // tasks handed out and neither finished nor given up on
-    unsigned long taken = 0;  // tasks taken from the queue so far
-    std::list<std::shared_ptr<Worker>> abandoned;
-    bool closing = false;  // the pool is gone: idle threads end
-};
-
-namespace {
-
-using Shared = QuestionPool::Shared;
-
-void work(std::shared_ptr<Shared> p, std::shared_ptr<Worker> self) {
-    const std::intptr_t thread = os::this_thread_for_cancelling();
-    std::unique_lock<std::mutex> held(p->lock);
-    self->thread = thread;
-    while (true) {
-        ++p->idle;
-        p->has_work.wait(held, [&p] { return !p->queue.empty() || p->closing; });
-        --p->idle;
-        if (p->closing) {
-            os::release_thread(self->thread);
-            return;
-        }
-        const std::shared_ptr<Task> task = p->queue.front();
-        p->queue.pop_front();
-        ++p->taken;
-        self->busy = true;
-        task->worker = self;
-        task->asked_at.store(now());
-        held.unlock();
-        ask(*task);
-        held.lock();
-        self->busy = false;
-        task->worker.reset();
-        if (task->abandoned.load()) {
-            // Another thread has taken this one's place: it ends here.
-            p->abandoned.remove(self);
-            os::release_thread(self->thread);
-            return;
-        }
-        task->finished = true;
-        // The asker watches the time itself: it needs waking only when everything is answered.
-        if (--p->unfinished == 0) {
-            p->progress.notify_all();
-        }
-    }
-}
-
-// Under the pool's lock.
-void start_threads(const std::shared_ptr<Shared>& p, size_t count) {
-    for (size_t i = 0; i < count && p->serving.size() < MOST_THREADS; ++i) {
-        const std::shared_ptr<Worker> worker = std::make_shared<Worker>();
-        worker->runner = std::thread(work, p, worker);
-        p->serving.push_back(worker);
-    }
-}
-
-// Under the pool's lock. The threads are woken by the caller, once for all it hands out.
-void hand_out(const std::shared_ptr<Shared>& p, const std::shared_ptr<Task>& task) {
-    p->queue.push_back(task);
-    ++p->unfinished;
-    if (p->queue.size() > p->idle && p->serving.size() < FIRST_THREADS) {
-        start_threads(p, FIRST_THREADS - p->serving.size());
-    }
-}
-
-// Under the pool's lock: the task's thread is waiting in a question that has overstayed.
-void give_up(Shared& p, Task& task) {
-    task.abandoned.store(true);
-    --p.unfinished;
-    if (task.worker) {
-        task.worker->runner.detach();
-        p.serving.remove(task.worker);
-        p.abandoned.push_back(task.worker);
-        os::cancel_waiting_io(task.worker->thread);
-    }
-}
-
-// One list, handed out as tasks: the first covers the whole list, each later one the rest after a
-// question that overstayed.
-struct Job {
-    std::shared_ptr<const std::vector<Question>> questions;
+struct List {
+    std::vector<Question> questions;
     std::vector<std::optional<bool>> answers;
-    std::shared_ptr<Task> task;
+    size_t next = 0;             // the question being asked, or the next to ask
+    size_t asker = NOBODY;       // the thread asking it
+    Clock::time_point asked_at;  // when the question at `next` was asked
     bool done = false;
 };
 
-// Takes the answers the task has given into the job's.
-void collect(Job& job, size_t answered) {
-    for (size_t i = 0; i < answered; ++i) {
-        job.answers[job.task->first + i] = job.task->answers[i] != 0;
+// What a call shares with its threads. A thread given up on holds its share after the call.
+struct Shared {
+    std::mutex lock;
+    std::condition_variable list_done;
+    std::vector<List> lists;
+    std::deque<size_t> waiting;          // lists that no thread asks
+    std::vector<std::intptr_t> handles;  // each thread's, for cancelling what it waits for
+};
+
+void ask_lists(const std::shared_ptr<Shared>& shared, size_t self) {
+    const std::intptr_t handle = os::this_thread_for_cancelling();
+    std::unique_lock<std::mutex> held(shared->lock);
+    shared->handles[self] = handle;
+    while (!shared->waiting.empty()) {
+        List& list = shared->lists[shared->waiting.front()];
+        shared->waiting.pop_front();
+        list.asker = self;
+        while (!list.done) {
+            const Question& question = list.questions[list.next];
+            list.asked_at = Clock::now();
+            held.unlock();
+            const bool answer = question && question();
+            held.lock();
+            if (list.asker != self) {
+                return;  // given up on: the list went on without this thread
+            }
+            list.answers[list.next] = answer;
+            list.done = answer || ++list.next == list.questions.size();
+        }
+        list.asker = NOBODY;
+        shared->list_done.notify_all();
     }
 }
 
-bool found_true(const Job& job) {
-    for (const std::optional<bool>& answer : job.answers) {
-        if (answer.value_or(false)) {
-            return true;
+// The threads of one call. However the call ends, each one not given up on has ended when it
+// returns; one still asking then (the asker left by an exception) is given up on.
+class Threads {
+  public:
+    Threads(std::shared_ptr<Shared> shared, std::vector<std::intptr_t>& abandoned)
+        : shared_(std::move(shared)), abandoned_(abandoned) {}
+    Threads(const Threads&) = delete;
+    Threads& operator=(const Threads&) = delete;
+
+    ~Threads() {
+        {
+            std::lock_guard<std::mutex> held(shared_->lock);
+            shared_->waiting.clear();
+            for (List& list : shared_->lists) {
+                if (list.asker != NOBODY) {
+                    give_up(list);
+                }
+            }
+        }
+        for (size_t i = 0; i < threads_.size(); ++i) {
+            if (threads_[i].joinable()) {
+                threads_[i].join();
+                os::release_thread(shared_->handles[i]);
+            }
         }
     }
-    return false;
-}
 
-// Under the pool's lock: looks at the job, and gives up on a question that has overstayed.
-// Returns when the job's task next needs watching, or nothing for a job that is done.
-std::optional<Clock::time_point> watch(const std::shared_ptr<Shared>& p, Job& job, size_t list,
-                                       std::chrono::milliseconds bound,
-                                       const QuestionPool::GaveUp& gave_up) {
-    Task& task = *job.task;
-    if (task.finished) {
-        collect(job, task.answered.load());
-        job.done = true;
-        return std::nullopt;
+    // Under the lock.
+    void start(size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            shared_->handles.push_back(0);
+            threads_.emplace_back(ask_lists, shared_, threads_.size());
+        }
     }
-    const Clock::rep asked_at = task.asked_at.load();
-    const Clock::time_point deadline = Clock::time_point(Clock::duration(asked_at)) + bound;
-    if (asked_at == 0 || Clock::now() < deadline) {
-        return asked_at == 0 ? Clock::now() + bound : deadline;
+
+    // Under the lock: gives up on the list's question if it has overstayed its bound, and says when
+    // the list next needs watching: never, once it is done.
+    Clock::time_point watch(size_t list_index, Clock::time_point now,
+                            std::chrono::milliseconds bound, const QuestionPool::GaveUp& gave_up) {
+        List& list = shared_->lists[list_index];
+        if (list.asker != NOBODY && now >= list.asked_at + bound) {
+            if (gave_up) {
+                gave_up(list_index, list.next);
+            }
+            give_up(list);
+            list.done = ++list.next == list.questions.size();
+            if (!list.done) {
+                shared_->waiting.push_back(list_index);
+                start(1);
+            }
+        }
+        if (list.done) {
+            return Clock::time_point::max();
+        }
+        // A waiting list's question is asked from now on at the earliest.
+        return list.asker == NOBODY ? now + bound : list.asked_at + bound;
     }
-    const size_t answered = task.answered.load();
-    collect(job, answered);  // the question at `answered` stays unanswered
-    give_up(*p, task);
-    if (gave_up) {
-        gave_up(list, task.first + answered);
+
+  private:
+    // Under the lock: the list's thread waits in a question whose answer nothing will read.
+    void give_up(List& list) {
+        const size_t thread = list.asker;
+        list.asker = NOBODY;
+        threads_[thread].detach();
+        abandoned_.push_back(shared_->handles[thread]);
+        os::cancel_waiting_io(shared_->handles[thread]);
     }
-    const size_t next = task.first + answered + 1;
-    if (found_true(job) || next >= job.questions->size()) {
-        job.done = true;
-        return std::nullopt;
+
+    std::shared_ptr<Shared> shared_;
+    std::vector<std::intptr_t>& abandoned_;
+    std::vector<std::thread> threads_;
+};
+
+// The lists as a call shares them with its threads. A list of empty questions is all false, and
+// waits for no thread.
+std::shared_ptr<Shared> shared_lists(std::vector<std::vector<Question>> lists) {
+    const auto shared = std::make_shared<Shared>();
+    for (std::vector<Question>& questions : lists) {
+        List list;
+        list.done = std::none_of(questions.begin(), questions.end(),
+                                 [](const Question& question) { return !!question; });
+        list.answers.assign(questions.size(),
+                            list.done ? std::optional<bool>(false) : std::nullopt);
+        list.questions = std::move(questions);
+        if (!list.done) {
+            shared->waiting.push_back(shared->lists.size());
+        }
+        shared->lists.push_back(std::move(list));
     }
-    job.task = std::make_shared<Task>(job.questions, next);
-    hand_out(p, job.task);
-    p->has_work.notify_one();
-    return Clock::now() + bound;
+    return shared;
 }
 
 }  // namespace
 
-QuestionPool::QuestionPool() : shared_(std::make_shared<Shared>()) {}
-
 QuestionPool::~QuestionPool() {
-    std::vector<std::thread> ending;
-    {
-        std::lock_guard<std::mutex> held(shared_->lock);
-        shared_->closing = true;
-        // A thread still busy here was not given up on only because the asker left early (an
-        // exception): its question may wait for ever, so it is let go rather than waited for.
-        for (const std::shared_ptr<Worker>& worker : shared_->serving) {
-            if (worker->busy) {
-                worker->runner.detach();
-            } else {
-                ending.push_back(std::move(worker->runner));
-            }
-        }
-        shared_->serving.clear();
-        shared_->has_work.notify_all();
-    }
-    // Idle threads end at once.
-    for (std::thread& thread : ending) {
-        thread.join();
+    for (const std::intptr_t thread : abandoned_) {
+        os::release_thread(thread);
     }
 }
 
 std::vector<std::vector<std::optional<bool>>> QuestionPool::answer_in_order(
     std::vector<std::vector<Question>> lists, std::chrono::milliseconds bound,
     const GaveUp& gave_up) {
-    const std::shared_ptr<Shared>& p = shared_;
-    std::vector<Job> jobs(lists.size());
-    std::unique_lock<std::mutex> held(p->lock);
-    for (size_t i = 0; i < lists.size(); ++i) {
-        Job& job = jobs[i];
-        job.answers.assign(lists[i].size(), std::nullopt);
-        job.questions = std::make_shared<const std::vector<Question>>(std::move(lists[i]));
-        job.done = std::none_of(job.questions->begin(), job.questions->end(),
-                                [](const Question& question) { return !!question; });
-        if (job.done) {
-            job.answers.assign(job.questions->size(), false);  // empty questions, and no thread
-            continue;
-        }
-        job.task = std::make_shared<Task>(job.questions, 0);
-        hand_out(p, job.task);
-    }
-    p->has_work.notify_all();
-    unsigned long taken_before = p->taken;
-    Clock::time_point waiting_since = Clock::now();
+    const std::shared_ptr<Shared> shared = shared_lists(std::move(lists));
+    Threads threads(shared, abandoned_);
+    std::unique_lock<std::mutex> held(shared->lock);
+    threads.start(std::min(shared->waiting.size(), MOST_THREADS));
     while (true) {
+        const Clock::time_point now = Clock::now();
         Clock::time_point wake = Clock::time_point::max();
-        for (size_t i = 0; i < jobs.size(); ++i) {
-            if (!jobs[i].done) {
-                wake = std::min(
-                    wake, watch(p, jobs[i], i, bound, gave_up).value_or(Clock::time_point::max()));
-            }
+        for (size_t i = 0; i < shared->lists.size(); ++i) {
+            wake = std::min(wake, threads.watch(i, now, bound, gave_up));
         }
         if (wake == Clock::time_point::max()) {
             break;
         }
-        // Tasks wait for a thread: one more thread when no task has been taken for a moment.
-        if (!p->queue.empty()) {
-            if (p->taken != taken_before) {
-                taken_before = p->taken;
-                waiting_since = Clock::now();
-            } else if (Clock::now() - waiting_since >= PATIENCE) {
-                start_threads(p, 1);
-                p->has_work.notify_one();
-                waiting_since = Clock::now();
-            }
-            wake = std::min(wake, waiting_since + PATIENCE);
-        }
-        p->progress.wait_until(held, wake);
+        shared->list_done.wait_until(held, wake);
     }
     std::vector<std::vector<std::optional<bool>>> answers;
-    for (Job& job : jobs) {
-        answers.push_back(std::move(job.answers));
+    for (List& list : shared->lists) {
+        answers.push_back(std::move(list.answers));
     }
     return answers;
 }
@@ -321,9 +213,8 @@ std::vector<std::optional<bool>> QuestionPool::answer_all(std::vector<Question> 
 }
 
 void QuestionPool::cancel_abandoned() {
-    std::lock_guard<std::mutex> held(shared_->lock);
-    for (const std::shared_ptr<Worker>& worker : shared_->abandoned) {
-        os::cancel_waiting_io(worker->thread);
+    for (const std::intptr_t thread : abandoned_) {
+        os::cancel_waiting_io(thread);
     }
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -19,14 +20,14 @@ const std::chrono::milliseconds PROBE_BOUND{1500};
 // A question to the disk, such as whether something exists at a place.
 using Question = std::function<bool()>;
 
-// The threads that ask a run's questions. Each question has `bound` to answer, from the moment it
-// is asked; one that has not answered by then counts as unanswered. A thread left waiting carries
-// on alone, holding only what its question captured and what the pool shares with it: nothing
-// reads its answer, it never delays the end of the run, and on Windows what it waits for is
-// cancelled. Used from one thread at a time.
+// Asks a run's questions on threads of their own. Each question has `bound` to answer, from the
+// moment it is asked; one that has not answered by then counts as unanswered. A thread left
+// waiting carries on alone, holding only what its question captured and its own part of the call:
+// nothing reads its answer, it never delays the end of the run, and on Windows what it waits for
+// is cancelled. Used from one thread at a time.
 class QuestionPool {
   public:
-    QuestionPool();
+    QuestionPool() = default;
     ~QuestionPool();
     QuestionPool(const QuestionPool&) = delete;
     QuestionPool& operator=(const QuestionPool&) = delete;
@@ -72,10 +73,9 @@ class QuestionPool {
     // on Windows a process cannot end while one of its threads waits for the network.
     void cancel_abandoned();
 
-    struct Shared;
-
   private:
-    std::shared_ptr<Shared> shared_;
+    // The threads given up on, for cancelling what they wait for.
+    std::vector<std::intptr_t> abandoned_;
 };
 
 }  // namespace files
