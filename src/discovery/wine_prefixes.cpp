@@ -71,22 +71,10 @@ struct Seen {
     std::string list;                  // a Steam folder's list of libraries
 };
 
-// The folders in the order they are searched, each once, as the path that first reached it.
-class OrderedFolders {
-  public:
-    bool add(const std::string& folder, const std::optional<Identity>& identity) {
-        if (!identity || !seen_.insert(*identity).second) {
-            return false;
-        }
-        folders_.push_back(folder);
-        return true;
-    }
-    const std::vector<std::string>& folders() const { return folders_; }
-
-  private:
-    std::set<Identity> seen_;
-    std::vector<std::string> folders_;
-};
+// True the first time a folder is reached; false for a second path to it, or no folder.
+bool first_time(std::set<Identity>& reached, const std::optional<Identity>& identity) {
+    return identity && reached.insert(*identity).second;
+}
 
 using Fetch = std::function<Seen()>;
 
@@ -115,36 +103,75 @@ Fetch names_of(const std::string& folder) {
     return [folder] { return Seen{std::nullopt, sorted_names_in(folder), ""}; };
 }
 
-// Every Steam library, each Steam folder before the libraries it lists, each once.
-std::vector<std::pair<std::string, Seen>> steam_libraries(const std::vector<std::string>& steams,
-                                                          std::vector<Seen> steams_seen,
-                                                          files::QuestionPool& pool,
-                                                          std::chrono::milliseconds bound) {
-    std::vector<std::string> listed;
+enum class Launcher { Steam, LutrisOrHeroic, Bottles };
+
+// A launcher's own folder, and what a look there found.
+struct LauncherFolder {
+    Launcher launcher;
+    std::string folder;
+    Seen seen;
+};
+
+std::vector<LauncherFolder> look_at_launchers(const std::string& home, files::QuestionPool& pool,
+                                              std::chrono::milliseconds bound) {
+    std::vector<LauncherFolder> launchers;
+    const auto add = [&](Launcher launcher, const std::vector<const char*>& folders) {
+        for (const char* folder : folders) {
+            launchers.push_back({launcher, home + "/" + folder, {}});
+        }
+    };
+    add(Launcher::Steam, STEAM_FOLDERS);
+    add(Launcher::LutrisOrHeroic, LUTRIS_AND_HEROIC_FOLDERS);
+    add(Launcher::Bottles, BOTTLES_FOLDERS);
     std::vector<Fetch> looks;
-    std::vector<size_t> listed_by;  // the Steam folder whose list names each library
-    for (size_t i = 0; i < steams.size(); ++i) {
-        for (const std::string& library : formats::read_library_paths(steams_seen[i].list)) {
-            listed.push_back(library);
-            listed_by.push_back(i);
-            looks.push_back(compatdata_of(library, false));
-        }
+    for (const LauncherFolder& launcher : launchers) {
+        looks.push_back(launcher.launcher == Launcher::Steam ? compatdata_of(launcher.folder, true)
+                                                             : names_of(launcher.folder));
     }
-    std::vector<Seen> listed_seen = ask_at_once(pool, std::move(looks), bound);
-    std::vector<std::pair<std::string, Seen>> libraries;
-    OrderedFolders order;
-    size_t next = 0;
-    for (size_t i = 0; i < steams.size(); ++i) {
-        if (order.add(steams[i], steams_seen[i].identity)) {
-            libraries.emplace_back(steams[i], std::move(steams_seen[i]));
-        }
-        for (; next < listed.size() && listed_by[next] == i; ++next) {
-            if (order.add(listed[next], listed_seen[next].identity)) {
-                libraries.emplace_back(listed[next], std::move(listed_seen[next]));
+    std::vector<Seen> seen = ask_at_once(pool, std::move(looks), bound);
+    for (size_t i = 0; i < launchers.size(); ++i) {
+        launchers[i].seen = std::move(seen[i]);
+    }
+    return launchers;
+}
+
+// A Steam folder or a library that one lists; nothing seen before the look there.
+struct Library {
+    std::string folder;
+    std::optional<Seen> seen;
+};
+
+// Every Steam library, each Steam folder before the libraries it lists, each once.
+std::vector<Library> steam_libraries(const std::vector<LauncherFolder>& launchers,
+                                     files::QuestionPool& pool, std::chrono::milliseconds bound) {
+    std::vector<Library> libraries;
+    for (const LauncherFolder& steam : launchers) {
+        if (steam.launcher == Launcher::Steam) {
+            libraries.push_back({steam.folder, steam.seen});
+            for (const std::string& library : formats::read_library_paths(steam.seen.list)) {
+                libraries.push_back({library, std::nullopt});
             }
         }
     }
-    return libraries;
+    std::vector<Fetch> looks;
+    for (const Library& library : libraries) {
+        if (!library.seen) {
+            looks.push_back(compatdata_of(library.folder, false));
+        }
+    }
+    std::vector<Seen> seen = ask_at_once(pool, std::move(looks), bound);
+    auto next = seen.begin();
+    std::vector<Library> each_once;
+    std::set<Identity> reached;
+    for (Library& library : libraries) {
+        if (!library.seen) {
+            library.seen = std::move(*next++);
+        }
+        if (first_time(reached, library.seen->identity)) {
+            each_once.push_back(std::move(library));
+        }
+    }
+    return each_once;
 }
 
 // A folder that may be a prefix, and what a look there found.
@@ -152,6 +179,20 @@ struct Candidate {
     std::string folder;  // the path that reached it
     bool is_bottle = false;
 };
+
+// The folders below a Lutris, Heroic or Bottles folder that may be prefixes.
+void add_candidates(const LauncherFolder& launcher, std::vector<Candidate>& candidates) {
+    for (const std::string& name : launcher.seen.names) {
+        const std::string folder = launcher.folder + "/" + name;
+        if (launcher.launcher == Launcher::Bottles) {
+            candidates.push_back({folder, true});
+            continue;
+        }
+        for (const char* below : PREFIX_SUBFOLDERS) {
+            candidates.push_back({folder + below});
+        }
+    }
+}
 
 struct Found {
     std::optional<Identity> identity;
@@ -182,45 +223,17 @@ Found read_candidate(const Candidate& candidate) {
 std::vector<std::shared_ptr<const WinePrefix>> find_wine_prefixes(const std::string& home,
                                                                   files::QuestionPool& pool,
                                                                   std::chrono::milliseconds bound) {
-    const std::string base = home + "/";
-    std::vector<std::string> steams;
-    std::vector<Fetch> looks;
-    for (const char* folder : STEAM_FOLDERS) {
-        steams.push_back(base + folder);
-        looks.push_back(compatdata_of(steams.back(), true));
-    }
-    std::vector<std::string> games;
-    for (const char* folder : LUTRIS_AND_HEROIC_FOLDERS) {
-        games.push_back(base + folder);
-        looks.push_back(names_of(games.back()));
-    }
-    std::vector<std::string> bottles;
-    for (const char* folder : BOTTLES_FOLDERS) {
-        bottles.push_back(base + folder);
-        looks.push_back(names_of(bottles.back()));
-    }
-    std::vector<Seen> seen = ask_at_once(pool, std::move(looks), bound);
-    const auto games_seen = seen.begin() + static_cast<std::ptrdiff_t>(steams.size());
-    const auto bottles_seen = games_seen + static_cast<std::ptrdiff_t>(games.size());
-
-    const std::string default_prefix = base + ".wine";
+    const std::vector<LauncherFolder> launchers = look_at_launchers(home, pool, bound);
+    const std::string default_prefix = home + "/.wine";
     std::vector<Candidate> candidates = {{default_prefix}};
-    for (const auto& [library, library_seen] :
-         steam_libraries(steams, {seen.begin(), games_seen}, pool, bound)) {
-        for (const std::string& name : library_seen.names) {
-            candidates.push_back({library + "/steamapps/compatdata/" + name + "/pfx"});
+    for (const Library& library : steam_libraries(launchers, pool, bound)) {
+        for (const std::string& name : library.seen->names) {
+            candidates.push_back({library.folder + "/steamapps/compatdata/" + name + "/pfx"});
         }
     }
-    for (size_t i = 0; i < games.size(); ++i) {
-        for (const std::string& name : games_seen[i].names) {
-            for (const char* below : PREFIX_SUBFOLDERS) {
-                candidates.push_back({games[i] + "/" + name + below});
-            }
-        }
-    }
-    for (size_t i = 0; i < bottles.size(); ++i) {
-        for (const std::string& name : bottles_seen[i].names) {
-            candidates.push_back({bottles[i] + "/" + name, true});
+    for (const LauncherFolder& launcher : launchers) {
+        if (launcher.launcher != Launcher::Steam) {
+            add_candidates(launcher, candidates);
         }
     }
 
@@ -233,9 +246,9 @@ std::vector<std::shared_ptr<const WinePrefix>> find_wine_prefixes(const std::str
     std::vector<std::shared_ptr<const WinePrefix>> prefixes = {
         found.front() ? found.front()->prefix
                       : std::make_shared<const WinePrefix>(default_prefix, std::nullopt, nullptr)};
-    OrderedFolders order;
+    std::set<Identity> reached;
     for (const std::optional<Found>& prefix : found) {
-        if (prefix && order.add(prefix->prefix->folder(), prefix->identity) && prefix->is_prefix &&
+        if (prefix && first_time(reached, prefix->identity) && prefix->is_prefix &&
             prefix->prefix->folder() != default_prefix) {
             prefixes.push_back(prefix->prefix);
         }
