@@ -1,9 +1,10 @@
-// Each call asks with threads of its own, one for each list up to a limit, and ends them before it
-// returns. A thread takes a list that waits and asks its questions in order. The asker watches the
-// time of each question being asked; when one overstays its bound, the asker gives up on its
-// thread (lets it go and, on Windows, cancels what it waits for), starts another in its place and
-// puts the rest of the list back to wait. A thread given up on that comes back late finds its list
-// taken from it and ends without writing anything.
+// Each call asks with threads of its own, and ends them before it returns. A thread takes a list
+// that waits and asks its questions in order. Quick questions share two threads; the asker watches
+// the time of each question being asked, and when one is slow, starts one more thread for the
+// lists that wait. When a question overstays its bound, the asker gives up on its thread (lets it
+// go and, on Windows, cancels what it waits for) and puts the rest of its list back to wait, with a
+// thread to take it. A thread given up on that comes back late finds its list taken from it and
+// ends without writing anything.
 //
 // Every thread not given up on has ended when the call returns: under Wine, a thread still on its
 // way out as the process ends can hold up the process's end until Wine kills it, and the run's
@@ -25,9 +26,14 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The most threads a call starts at once: enough for every drive of a stage, and for a stage's
-// many folders in turns.
-const size_t MOST_THREADS = 32;
+// The threads a call starts with. Quick questions gain nothing from more (measured: more threads
+// made a search of 200 prefixes slower on two cores), slow ones get more as they come.
+const size_t FIRST_THREADS = 2;
+
+// How long a question may take before the lists that wait get one more thread, and the most
+// threads that slow questions get so.
+const std::chrono::milliseconds SLOW{5};
+const size_t MOST_THREADS = 64;
 
 const size_t NOBODY = std::numeric_limits<size_t>::max();
 
@@ -37,6 +43,7 @@ struct List {
     size_t next = 0;             // the question being asked, or the next to ask
     size_t asker = NOBODY;       // the thread asking it
     Clock::time_point asked_at;  // when the question at `next` was asked
+    bool relieved = false;       // that question is slow, and a thread was started for the rest
     bool done = false;
 };
 
@@ -60,6 +67,7 @@ void ask_lists(const std::shared_ptr<Shared>& shared, size_t self) {
         while (!list.done) {
             const Question& question = list.questions[list.next];
             list.asked_at = Clock::now();
+            list.relieved = false;
             held.unlock();
             const bool answer = question && question();
             held.lock();
@@ -109,8 +117,9 @@ class Threads {
         }
     }
 
-    // Under the lock: gives up on the list's question if it has overstayed its bound, and says when
-    // the list next needs watching: never, once it is done.
+    // Under the lock: starts a thread for the lists that wait when the list's question is slow,
+    // gives up on it when it has overstayed its bound, and says when the list next needs watching:
+    // never, once it is done.
     Clock::time_point watch(size_t list_index, Clock::time_point now,
                             std::chrono::milliseconds bound, const QuestionPool::GaveUp& gave_up) {
         List& list = shared_->lists[list_index];
@@ -119,20 +128,33 @@ class Threads {
                 gave_up(list_index, list.next);
             }
             give_up(list);
-            list.done = ++list.next == list.questions.size();
-            if (!list.done) {
-                shared_->waiting.push_back(list_index);
+            go_on_after_given_up(list_index);
+        } else if (list.asker != NOBODY && !list.relieved && now >= list.asked_at + SLOW) {
+            list.relieved = true;
+            if (!shared_->waiting.empty() && threads_.size() < MOST_THREADS) {
                 start(1);
             }
         }
         if (list.done) {
             return Clock::time_point::max();
         }
-        // A waiting list's question is asked from now on at the earliest.
-        return list.asker == NOBODY ? now + bound : list.asked_at + bound;
+        if (list.asker == NOBODY) {
+            return now + SLOW;  // its question is asked from now on at the earliest
+        }
+        return list.asked_at + (list.relieved ? bound : SLOW);
     }
 
   private:
+    // Under the lock: the rest of a list whose question was given up on waits for a new thread.
+    void go_on_after_given_up(size_t list_index) {
+        List& list = shared_->lists[list_index];
+        list.done = ++list.next == list.questions.size();
+        if (!list.done) {
+            shared_->waiting.push_back(list_index);
+            start(1);
+        }
+    }
+
     // Under the lock: the list's thread waits in a question whose answer nothing will read.
     void give_up(List& list) {
         const size_t thread = list.asker;
@@ -180,7 +202,7 @@ std::vector<std::vector<std::optional<bool>>> QuestionPool::answer_in_order(
     const std::shared_ptr<Shared> shared = shared_lists(std::move(lists));
     Threads threads(shared, abandoned_);
     std::unique_lock<std::mutex> held(shared->lock);
-    threads.start(std::min(shared->waiting.size(), MOST_THREADS));
+    threads.start(std::min(shared->waiting.size(), FIRST_THREADS));
     while (true) {
         const Clock::time_point now = Clock::now();
         Clock::time_point wake = Clock::time_point::max();
