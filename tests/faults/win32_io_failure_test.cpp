@@ -21,10 +21,6 @@ using seam::Fault;
 // The attributes the game's file keeps across every swap.
 const DWORD GAME_ATTRIBUTES = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
 
-bool starts_with(const std::string& text, const std::string& start) {
-    return text.rfind(start, 0) == 0;
-}
-
 bool ends_with(const std::string& text, const std::string& end) {
     return text.size() >= end.size() &&
            text.compare(text.size() - end.size(), end.size(), end) == 0;
@@ -45,9 +41,14 @@ bool may_survive(Fault fault, const std::string& call, const std::string& detail
         case Fault::Fail:
             break;
     }
-    // A look: "cannot look" is an answer, and the warning it brings only informs.
+    // A look at what is at a place: "cannot look" is an answer (a folder that seems missing is
+    // created, which finds it there), and the warning it brings only informs.
     if (call == "GetFileAttributesW") {
-        return starts_with(detail, "look ");
+        return true;
+    }
+    // A folder that cannot be listed keeps what a killed run left in it, out of the way.
+    if (call == "FindFirstFileExW") {
+        return true;
     }
     // Clearing what a killed run left: usually nothing is there, and the new file is created only
     // where nothing is.
@@ -88,16 +89,18 @@ class Win32IoFailureTest : public TempFolderTest {
     }
 
     void start_from(const StartingState& state) {
+        const std::string installed =
+            state.installed_before.empty() ? "" : record_of(state.installed_before);
         fs::remove_all(user);
         fs::create_directories(user);
-        fs::remove(record);
-        if (!state.installed_before.empty()) {
-            write_file(record, record_of(state.installed_before));
+        fs::remove_all(program);  // with the backups that an earlier run kept aside
+        fs::create_directories(program);
+        if (!installed.empty()) {
+            write_file(record, installed);
         }
         SetFileAttributesW(game.c_str(), FILE_ATTRIBUTE_NORMAL);
         write_file(game, state.game);
         SetFileAttributesW(game.c_str(), GAME_ATTRIBUTES);
-        fs::remove(backup);
         if (state.backup != "<missing>") {
             write_file(backup, state.backup);
         }

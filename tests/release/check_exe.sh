@@ -19,9 +19,9 @@ check "imports exactly ADVAPI32.dll, KERNEL32.dll and msvcrt.dll" \
   "[ \"\$(tr '[:upper:]' '[:lower:]' <<<\"\$imports\" | sort | tr '\n' ' ')\" = 'advapi32.dll kernel32.dll msvcrt.dll ' ]"
 
 # The tests' stand-in for the Win32 file calls stays with the tests: nothing of its name, nor the
-# wide "look " with which it logs an existence test.
+# pipe that its hanging calls read (the programs make no pipe).
 check "carries nothing of the test seam" \
-  "! strings -a \"\$exe\" | grep -qi seam && ! strings -a -e l \"\$exe\" | grep -qx 'look '"
+  "! strings -a \"\$exe\" | grep -qi seam && ! grep -q CreatePipe <<<\"\$headers\""
 
 resources=$(mktemp)
 trap 'rm -f "$resources"' EXIT

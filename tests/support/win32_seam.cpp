@@ -20,6 +20,7 @@ struct Injected {
     Fault fault = Fault::Fail;
     DWORD error = 0;
     std::string only;
+    std::string about;
     std::string faulted;
     std::string faulted_detail;
     std::string hangs;
@@ -59,11 +60,12 @@ void hang() {
 // Whether this call meets the fault, and which.
 bool meets(const char* name, const std::wstring& detail, Fault& fault) {
     std::lock_guard<std::mutex> held(lock);
+    const std::string given = os::narrow(detail);
     if (injected.logging) {
-        injected.log.push_back(std::string(name) +
-                               (detail.empty() ? "" : " " + os::narrow(detail)));
+        injected.log.push_back(std::string(name) + (given.empty() ? "" : " " + given));
     }
-    if (!injected.only.empty() && injected.only != name) {
+    if ((!injected.only.empty() && injected.only != name) ||
+        given.find(injected.about) == std::string::npos) {
         return false;
     }
     ++injected.counted;
@@ -71,7 +73,7 @@ bool meets(const char* name, const std::wstring& detail, Fault& fault) {
         return false;
     }
     injected.faulted = name;
-    injected.faulted_detail = os::narrow(detail);
+    injected.faulted_detail = given;
     fault = injected.fault;
     SetLastError(injected.error);
     return true;
@@ -137,7 +139,8 @@ bool ends_anyway(HANDLE file) {
 
 }  // namespace
 
-void inject(unsigned long first, unsigned long count, Fault fault, DWORD error, const char* only) {
+void inject(unsigned long first, unsigned long count, Fault fault, DWORD error, const char* only,
+            const char* about) {
     std::lock_guard<std::mutex> held(lock);
     const std::string hangs = injected.hangs;
     std::map<HANDLE, std::wstring> paths = std::move(injected.paths);
@@ -147,6 +150,7 @@ void inject(unsigned long first, unsigned long count, Fault fault, DWORD error, 
     injected.fault = fault;
     injected.error = error;
     injected.only = only != nullptr ? only : "";
+    injected.about = about != nullptr ? about : "";
     injected.hangs = hangs;
     injected.logging = true;
     injected.paths = std::move(paths);
@@ -269,11 +273,50 @@ BOOL create_hard_link(const std::wstring& link, const std::wstring& existing) {
     return CreateHardLinkW(link.c_str(), existing.c_str(), nullptr);
 }
 
-DWORD get_file_attributes(const std::wstring& path, bool look) {
-    if (seam::fails("GetFileAttributesW", look ? L"look " + path : path)) {
+DWORD get_file_attributes(const std::wstring& path) {
+    if (seam::fails("GetFileAttributesW", path)) {
         return INVALID_FILE_ATTRIBUTES;
     }
     return GetFileAttributesW(path.c_str());
+}
+
+BOOL get_file_attributes_ex(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
+    if (seam::fails("GetFileAttributesExW", path)) {
+        return FALSE;
+    }
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, data);
+}
+
+BOOL create_directory(const std::wstring& path) {
+    if (seam::fails("CreateDirectoryW", path)) {
+        return FALSE;
+    }
+    return CreateDirectoryW(path.c_str(), nullptr);
+}
+
+HANDLE find_first_file(const std::wstring& pattern, WIN32_FIND_DATAW* found) {
+    if (seam::fails("FindFirstFileExW", pattern)) {
+        return INVALID_HANDLE_VALUE;
+    }
+    const HANDLE search = FindFirstFileExW(pattern.c_str(), FindExInfoBasic, found,
+                                           FindExSearchNameMatch, nullptr, 0);
+    if (search != INVALID_HANDLE_VALUE) {
+        seam::note_opened(search, pattern);
+    }
+    return search;
+}
+
+BOOL find_next_file(HANDLE search, WIN32_FIND_DATAW* found) {
+    // Not a fault point: a listing that ends early is used as one that could not start
+    // (FindFirstFileExW) is, and counting a call for each name would number the calls after it
+    // by what the folder holds.
+    return FindNextFileW(search, found);
+}
+
+BOOL find_close(HANDLE search) {
+    // Not a fault point: nothing the programs do depends on its answer.
+    seam::note_closed(search);
+    return FindClose(search);
 }
 
 BOOL get_file_information(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {

@@ -19,9 +19,10 @@ enum class Fault {
 
 // For tests: the calls are counted from 1 after this call, and those from the `first`th on,
 // `count` of them, meet the fault. With `only`, only the calls of the Win32 function of that name
-// count. Every call from now on is logged.
+// count; with `about` too, only those of them whose logged detail holds it. Every call from now on
+// is logged.
 void inject(unsigned long first, unsigned long count, Fault fault, DWORD error = 0,
-            const char* only = nullptr);
+            const char* only = nullptr, const char* about = nullptr);
 
 // For tests: calls of the Win32 function of that name wait, as on a share whose host is gone,
 // until their thread's synchronous I/O is cancelled; nullptr for none.
@@ -36,8 +37,7 @@ unsigned long hangs_ended();
 
 // The calls since inject, in order, one line each: the function's name, a blank, then what it
 // was given, "|" between two things: paths (for a handle, the path it was opened with),
-// CreateFileW's disposition and MoveFileExW's flags in hexadecimal, "look " before a path that an
-// existence test looks at.
+// CreateFileW's disposition and MoveFileExW's flags in hexadecimal.
 std::vector<std::string> call_log();
 
 }  // namespace seam

@@ -82,7 +82,7 @@ Error close_handle(std::intptr_t handle) {
 }
 
 bool exists(const NativePath& path) {
-    return win32::get_file_attributes(path, true) != INVALID_FILE_ATTRIBUTES;
+    return win32::get_file_attributes(path) != INVALID_FILE_ATTRIBUTES;
 }
 
 Error open_for_reading(const NativePath& path, File& file) {
@@ -152,13 +152,13 @@ Error remove_if_unheld(const NativePath& path, bool& held) {
 }
 
 Error keep_attributes(const NativePath& old_file, const File& new_file) {
-    const DWORD attributes = win32::get_file_attributes(old_file, false);
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
+    WIN32_FILE_ATTRIBUTE_DATA old{};
+    if (!win32::get_file_attributes_ex(old_file, &old)) {
         const Error error = last_error();
         return error == ERROR_FILE_NOT_FOUND ? 0 : error;
     }
     FILE_BASIC_INFO basic{};  // times of 0 stay as they are
-    basic.FileAttributes = attributes_to_keep(attributes);
+    basic.FileAttributes = attributes_to_keep(old.dwFileAttributes);
     if (basic.FileAttributes == 0) {
         return 0;
     }
@@ -251,8 +251,7 @@ Error make_link(const NativePath& existing, const NativePath& link) {
 
 Error list_folder(const NativePath& folder, std::vector<std::string>& names) {
     WIN32_FIND_DATAW found{};
-    const HANDLE search = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &found,
-                                           FindExSearchNameMatch, nullptr, 0);
+    const HANDLE search = win32::find_first_file(folder + L"\\*", &found);
     if (search == INVALID_HANDLE_VALUE) {
         return last_error();
     }
@@ -261,14 +260,14 @@ Error list_folder(const NativePath& folder, std::vector<std::string>& names) {
         if (name != L"." && name != L"..") {
             names.push_back(narrow(name));
         }
-    } while (FindNextFileW(search, &found));
+    } while (win32::find_next_file(search, &found));
     const Error error = last_error();
-    FindClose(search);
+    win32::find_close(search);
     return error == ERROR_NO_MORE_FILES ? 0 : error;
 }
 
 Error make_folders(const NativePath& folder) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    const DWORD attributes = win32::get_file_attributes(folder);
     if (attributes != INVALID_FILE_ATTRIBUTES) {
         return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? 0 : ERROR_DIRECTORY;
     }
@@ -278,9 +277,8 @@ Error make_folders(const NativePath& folder) {
             return error;
         }
     }
-    return CreateDirectoryW(folder.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS
-               ? 0
-               : last_error();
+    return win32::create_directory(folder) || GetLastError() == ERROR_ALREADY_EXISTS ? 0
+                                                                                     : last_error();
 }
 
 }  // namespace os

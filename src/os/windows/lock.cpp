@@ -29,7 +29,7 @@ Error try_lock_folder(const NativePath& folder, File& lock, bool& busy) {
     }
     // Refused: a lock file that is there is one whose holder has just closed it, and Windows is
     // deleting it (busy, for a moment); where there is none, the folder refuses new files.
-    const DWORD there = GetFileAttributesW(lock_file.c_str());
+    const DWORD there = win32::get_file_attributes(lock_file);
     const Error looked = there == INVALID_FILE_ATTRIBUTES ? GetLastError() : 0;
     busy = looked != ERROR_FILE_NOT_FOUND;
     return error;

@@ -4,6 +4,7 @@
 
 #include "os/process.hpp"
 #include "os/windows/final_path.hpp"
+#include "os/windows/win32_calls.hpp"
 #include "os/windows/win32_text.hpp"
 
 namespace os {
@@ -41,12 +42,11 @@ Error get_program_folder(std::string& folder) {
         return error;
     }
     std::wstring resolved = module;
-    const HANDLE handle =
-        CreateFileW(module.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                    nullptr, OPEN_EXISTING, 0, nullptr);
+    const HANDLE handle = win32::create_file(
+        module, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, OPEN_EXISTING, 0);
     if (handle != INVALID_HANDLE_VALUE) {
         resolved = final_path(handle, module);
-        CloseHandle(handle);
+        win32::close_handle(handle);
     }
     folder = narrow(folder_part(resolved));
     return 0;

@@ -36,8 +36,29 @@ BOOL create_hard_link(const std::wstring& link, const std::wstring& existing) {
     return CreateHardLinkW(link.c_str(), existing.c_str(), nullptr);
 }
 
-DWORD get_file_attributes(const std::wstring& path, bool) {
+DWORD get_file_attributes(const std::wstring& path) {
     return GetFileAttributesW(path.c_str());
+}
+
+BOOL get_file_attributes_ex(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA* data) {
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, data);
+}
+
+BOOL create_directory(const std::wstring& path) {
+    return CreateDirectoryW(path.c_str(), nullptr);
+}
+
+HANDLE find_first_file(const std::wstring& pattern, WIN32_FIND_DATAW* found) {
+    return FindFirstFileExW(pattern.c_str(), FindExInfoBasic, found, FindExSearchNameMatch, nullptr,
+                            0);
+}
+
+BOOL find_next_file(HANDLE search, WIN32_FIND_DATAW* found) {
+    return FindNextFileW(search, found);
+}
+
+BOOL find_close(HANDLE search) {
+    return FindClose(search);
 }
 
 BOOL get_file_information(HANDLE file, BY_HANDLE_FILE_INFORMATION* information) {

@@ -19,8 +19,12 @@ BOOL move_file(const std::wstring& from, const std::wstring& to, DWORD flags);
 BOOL delete_file(const std::wstring& path);
 BOOL create_hard_link(const std::wstring& link, const std::wstring& existing);
 
-// `look`: an existence test, whose failure only means "cannot look".
-DWORD get_file_attributes(const std::wstring& path, bool look);
+DWORD get_file_attributes(const std::wstring& path);
+BOOL get_file_attributes_ex(const std::wstring& path, WIN32_FILE_ATTRIBUTE_DATA* data);
+BOOL create_directory(const std::wstring& path);
+HANDLE find_first_file(const std::wstring& pattern, WIN32_FIND_DATAW* found);
+BOOL find_next_file(HANDLE search, WIN32_FIND_DATAW* found);
+BOOL find_close(HANDLE search);
 
 BOOL get_file_information(HANDLE file, BY_HANDLE_FILE_INFORMATION* information);
 BOOL get_file_id(HANDLE file, FILE_ID_INFO* id);

@@ -42,9 +42,8 @@ class WindowsRunTest : public TempFolderTest {
         TempFolderTest::TearDown();
     }
 
-    // The run's first Win32 file call is the creation of its lock file.
     static void refuse_the_lock(DWORD error) {
-        seam::inject(1, 1, seam::Fault::Fail, error, "CreateFileW");
+        seam::inject(1, 1, seam::Fault::Fail, error, "CreateFileW", "OuO_lock.tmp");
     }
 };
 

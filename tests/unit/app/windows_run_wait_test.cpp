@@ -58,8 +58,8 @@ TEST_F(WindowsRunWaitTest, SaysAnotherFolderOnlyWhereItHoldsItsOwnFoldersLock) {
     };
     for (const auto& c : cases) {
         if (c.lock_error != 0) {
-            // The run's first Win32 file call is the creation of its lock file.
-            seam::inject(1, 1, seam::Fault::Fail, c.lock_error, "CreateFileW");
+            // The run's own folder's lock: the first lock file it creates.
+            seam::inject(1, 1, seam::Fault::Fail, c.lock_error, "CreateFileW", "OuO_lock.tmp");
         }
         int status = 0;
         {
