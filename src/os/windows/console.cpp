@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "os/console.hpp"
+#include "os/windows/handles.hpp"
 #include "os/windows/win32_text.hpp"
 
 namespace os {
@@ -63,19 +64,7 @@ Error write_text(Stream stream, const std::string& text) {
     for (char c : text) {
         bytes += c == '\n' ? "\r\n" : std::string(1, c);
     }
-    size_t done = 0;
-    while (done < bytes.size()) {
-        DWORD written = 0;
-        if (!WriteFile(handle, bytes.data() + done, static_cast<DWORD>(bytes.size() - done),
-                       &written, nullptr)) {
-            return GetLastError();
-        }
-        if (written == 0) {
-            return ERROR_WRITE_FAULT;
-        }
-        done += written;
-    }
-    return 0;
+    return write_all(handle, bytes.data(), bytes.size());
 }
 
 Error read_input(std::string& pending, bool& ended) {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "os/files.hpp"
-#include "os/windows/final_path.hpp"
+#include "os/windows/handles.hpp"
 #include "os/windows/win32_calls.hpp"
 #include "os/windows/win32_text.hpp"
 
@@ -165,12 +165,12 @@ Error keep_attributes(const NativePath& old_file, const File& new_file) {
     return win32::set_basic_information(handle_of(new_file), &basic) ? 0 : last_error();
 }
 
-Error write_bytes(const File& to, const char* bytes, std::size_t size) {
+Error write_all(HANDLE handle, const char* bytes, std::size_t size) {
     // A write that reports fewer bytes than it was given has written just those: the rest follows.
     while (size > 0) {
         const DWORD asked = size < COPY_CHUNK ? static_cast<DWORD>(size) : COPY_CHUNK;
         DWORD written = 0;
-        if (!win32::write_file(handle_of(to), bytes, asked, &written)) {
+        if (!win32::write_file(handle, bytes, asked, &written)) {
             return last_error();
         }
         if (written == 0) {
@@ -180,6 +180,10 @@ Error write_bytes(const File& to, const char* bytes, std::size_t size) {
         size -= written;
     }
     return 0;
+}
+
+Error write_bytes(const File& to, const char* bytes, std::size_t size) {
+    return write_all(handle_of(to), bytes, size);
 }
 
 Error copy_bytes(const File& from, const File& to, std::uint64_t, std::uint64_t& copied) {

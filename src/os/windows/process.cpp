@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "os/process.hpp"
-#include "os/windows/final_path.hpp"
+#include "os/windows/handles.hpp"
 #include "os/windows/win32_calls.hpp"
 #include "os/windows/win32_text.hpp"
 
