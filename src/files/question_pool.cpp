@@ -50,8 +50,9 @@ struct List {
 // What a call shares with its threads. A thread given up on holds its share after the call.
 struct Shared {
     std::mutex lock;
-    std::condition_variable list_done;
+    std::condition_variable all_done;  // the asker watches the time itself, and needs no other call
     std::vector<List> lists;
+    size_t unfinished = 0;
     std::deque<size_t> waiting;          // lists that no thread asks
     std::vector<std::intptr_t> handles;  // each thread's, for cancelling what it waits for
 };
@@ -78,7 +79,9 @@ void ask_lists(const std::shared_ptr<Shared>& shared, size_t self) {
             list.done = answer || ++list.next == list.questions.size();
         }
         list.asker = NOBODY;
-        shared->list_done.notify_all();
+        if (--shared->unfinished == 0) {
+            shared->all_done.notify_all();
+        }
     }
 }
 
@@ -129,6 +132,11 @@ class Threads {
             }
             give_up(list);
             go_on_after_given_up(list_index);
+            // Another thread in the place of that one, so that every thread may hang and the lists
+            // that wait are still asked.
+            if (!shared_->waiting.empty()) {
+                start(1);
+            }
         } else if (list.asker != NOBODY && !list.relieved && now >= list.asked_at + SLOW) {
             list.relieved = true;
             if (!shared_->waiting.empty() && threads_.size() < MOST_THREADS) {
@@ -145,13 +153,14 @@ class Threads {
     }
 
   private:
-    // Under the lock: the rest of a list whose question was given up on waits for a new thread.
+    // Under the lock: the rest of a list whose question was given up on waits for a thread.
     void go_on_after_given_up(size_t list_index) {
         List& list = shared_->lists[list_index];
         list.done = ++list.next == list.questions.size();
-        if (!list.done) {
+        if (list.done) {
+            --shared_->unfinished;
+        } else {
             shared_->waiting.push_back(list_index);
-            start(1);
         }
     }
 
@@ -182,6 +191,7 @@ std::shared_ptr<Shared> shared_lists(std::vector<std::vector<Question>> lists) {
         list.questions = std::move(questions);
         if (!list.done) {
             shared->waiting.push_back(shared->lists.size());
+            ++shared->unfinished;
         }
         shared->lists.push_back(std::move(list));
     }
@@ -212,7 +222,7 @@ std::vector<std::vector<std::optional<bool>>> QuestionPool::answer_in_order(
         if (wake == Clock::time_point::max()) {
             break;
         }
-        shared->list_done.wait_until(held, wake);
+        shared->all_done.wait_until(held, wake);
     }
     std::vector<std::vector<std::optional<bool>>> answers;
     for (List& list : shared->lists) {

@@ -78,6 +78,20 @@ TEST(QuestionPoolTimingTest, QuestionsThatNeverReturnCostOneBoundTogether) {
         << "the next call is answered at once";
 }
 
+// More questions that never return than the pool has threads for slow ones: every thread it has
+// may be left waiting at once, and the questions after them are still asked.
+TEST(QuestionPoolTimingTest, QuestionsThatNeverReturnNeverStopTheOthers) {
+    files::QuestionPool pool;
+    const Hang hang;
+    std::vector<files::Question> questions(100, hang.question());
+    questions.push_back(answering(true));
+    Answers expected(100, std::nullopt);
+    expected.push_back(true);
+    const auto start = Clock::now();
+    EXPECT_EQ(pool.answer_all(questions, BOUND), expected);
+    EXPECT_LT(since(start), BOUND * 2 + ONE_BOUND_AND_SLACK) << "a bound for each 64 of them";
+}
+
 TEST(QuestionPoolTimingTest, AListGoesOnPastAQuestionThatNeverReturnsAndStopsAtTheFirstTrue) {
     files::QuestionPool pool;
     const Hang hang;
