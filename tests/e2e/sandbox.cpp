@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 
 #include "wine.hpp"
@@ -164,7 +165,16 @@ fs::path SandboxTest::user_folder(bool as_nobody) const {
 Outcome SandboxTest::run(Launch launch) {
     const std::vector<std::string> machine = link_drives(launch.as_nobody);
     launch.env.insert(launch.env.begin(), machine.begin(), machine.end());
-    return run_program(launch);
+    Outcome outcome = run_program(launch);
+    // Now and then, on a loaded machine, Wine ends the program with status 1 before it has printed
+    // anything (seen in 26 and 38 ms, where a whole run takes 100 ms or more). The programs never
+    // end with 1 without saying why, so such a run did nothing: it is run once more, and said so.
+    if (under_wine() && outcome.status == 1 && outcome.out.empty() && outcome.err.empty()) {
+        std::cerr
+            << "[Wine ended the program with status 1 before it printed anything: run again]\n";
+        outcome = run_program(launch);
+    }
+    return outcome;
 }
 
 std::string SandboxTest::lines(const std::string& text) const {
