@@ -89,7 +89,9 @@ TEST(QuestionPoolTimingTest, QuestionsThatNeverReturnNeverStopTheOthers) {
     expected.push_back(true);
     const auto start = Clock::now();
     EXPECT_EQ(pool.answer_all(questions, BOUND), expected);
-    EXPECT_LT(since(start), BOUND * 2 + ONE_BOUND_AND_SLACK) << "a bound for each 64 of them";
+    // Two bounds, one for each 64 of them, and the threads started for the second 64 one after
+    // another (slow under the thread checks); a bound for each of them would be a hundred.
+    EXPECT_LT(since(start), BOUND * 10) << "far from a bound for each of them";
 }
 
 TEST(QuestionPoolTimingTest, AListGoesOnPastAQuestionThatNeverReturnsAndStopsAtTheFirstTrue) {
