@@ -89,8 +89,8 @@ TEST(QuestionPoolTimingTest, QuestionsThatNeverReturnNeverStopTheOthers) {
     expected.push_back(true);
     const auto start = Clock::now();
     EXPECT_EQ(pool.answer_all(questions, BOUND), expected);
-    // Two bounds, one for each 64 of them, and the threads started for the second 64 one after
-    // another (slow under the thread checks); a bound for each of them would be a hundred.
+    // Two bounds, one for the first 64 of them and one for the rest, whose threads are started one
+    // after another (slow under the thread checks); a bound for each of them would be a hundred.
     EXPECT_LT(since(start), BOUND * 10) << "far from a bound for each of them";
 }
 
