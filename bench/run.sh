@@ -49,7 +49,7 @@ reset() {
 }
 
 run_tool() { WINEPREFIX="$root/prefix" "$tools/ouo-patch" >/dev/null; }
-run_exe() { "$WINE_LOADER" 'D:\Tools\ouo-patch.exe' >/dev/null; }
+run_exe() { wine64 'D:\Tools\ouo-patch.exe' >/dev/null; }
 run_cp() {
   cp "$game" "$tools/OuO_bkup.bin" && sync "$tools/OuO_bkup.bin"
   cp "$tools/LocalizedText_en_us.bin" "$game" && sync "$game"

@@ -14,5 +14,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 # Everything static: the program must run on a Windows that has none of MinGW's DLLs.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 
-# ctest runs the cross-built test programs under Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR /usr/lib/wine/wine64)
+# ctest runs the cross-built test programs under Wine, started as scripts/wine.sh starts it.
+set(CMAKE_CROSSCOMPILING_EMULATOR setarch;-R;/usr/lib/wine/wine64)

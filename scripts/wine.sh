@@ -6,8 +6,16 @@
 WINE_LOADER=/usr/lib/wine/wine64
 WINE_SERVER=/usr/lib/wine/wineserver
 
-wine_loader() {
-  printf '%s\n' "$WINE_LOADER"
+# Every start of Wine goes through this, with the address space laid out without randomisation.
+# Debian's wine64 has no preloader to reserve the page that Wine maps its shared user data at
+# (0x7ffe0000): now and then a randomised heap lands there, and Wine ends with status 1 before the
+# program is loaded. Without randomisation the heap lies well below that page.
+wine_command() {
+  printf '%s\n' setarch -R "$WINE_LOADER"
+}
+
+wine64() {
+  setarch -R "$WINE_LOADER" "$@"
 }
 
 # The game's data folder below the publisher folder "Quorlan Games".
@@ -31,11 +39,11 @@ wine_environment() {
 # the program has ended. With "no-z", drive Z: (the whole Linux file system) is taken away, so
 # that the drives are exactly those a test links.
 wine_start() {
-  "$WINE_LOADER" wineboot -i >/dev/null 2>&1
+  wine64 wineboot -i >/dev/null 2>&1
   "$WINE_SERVER" -w
   if [ "${1:-}" = no-z ]; then rm -f "$WINEPREFIX/dosdevices/z:"; fi
   "$WINE_SERVER" -p >/dev/null 2>&1
-  "$WINE_LOADER" wineboot </dev/null >/dev/null 2>&1
+  wine64 wineboot </dev/null >/dev/null 2>&1
 }
 
 wine_stop() {

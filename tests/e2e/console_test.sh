@@ -43,7 +43,7 @@ cp "$OUO_PROGRAM" "$root/d/Tools/"
 wine_environment "$root/prefix"
 if [ "$OUO_RUNNER" = wine ]; then
   wine_start no-z
-  command="$WINE_LOADER 'D:\\Tools\\$(basename "$OUO_PROGRAM")'"
+  command="setarch -R $WINE_LOADER 'D:\\Tools\\$(basename "$OUO_PROGRAM")'"
 else
   add_drive "$WINEPREFIX" c "$root/c"
   command="'$root/d/Tools/$(basename "$OUO_PROGRAM")'"

@@ -410,8 +410,9 @@ TEST_P(HeldFileTest, IsReportedAsInUseAndLeftAsItWas) {
     const fs::path game = make_game(GAME, "original");
     fs::copy_file(helper, program_folder / "hold_file.exe");
     Launch hold;
-    hold.argv = {wine::loader(), "D:\\Tools\\hold_file.exe", GetParam().file, "60",
-                 GetParam().sharing};
+    hold.argv = wine::command();
+    hold.argv.insert(hold.argv.end(),
+                     {"D:\\Tools\\hold_file.exe", GetParam().file, "60", GetParam().sharing});
     hold.env = link_drives(false);
     const fs::path said = root / "hold_file.out";
     const pid_t holder = start_program(hold, text_of(said));

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <iostream>
 #include <stdexcept>
 
 #include "wine.hpp"
@@ -132,9 +131,11 @@ Launch SandboxTest::launch_with(const std::string& input, bool restore) const {
     launch.working_folder = text_of(elsewhere);
     launch.input = input;
     const fs::path& file = restore ? restore_file : program_file;
-    launch.argv = {under_wine() ? wine::loader() : text_of(file)};
     if (under_wine()) {
+        launch.argv = wine::command();
         launch.argv.push_back(restore ? restore_text : program_text);
+    } else {
+        launch.argv = {text_of(file)};
     }
     return launch;
 }
@@ -165,16 +166,7 @@ fs::path SandboxTest::user_folder(bool as_nobody) const {
 Outcome SandboxTest::run(Launch launch) {
     const std::vector<std::string> machine = link_drives(launch.as_nobody);
     launch.env.insert(launch.env.begin(), machine.begin(), machine.end());
-    Outcome outcome = run_program(launch);
-    // Now and then, on a loaded machine, Wine ends the program with status 1 before it has printed
-    // anything (seen in 26 and 38 ms, where a whole run takes 100 ms or more). The programs never
-    // end with 1 without saying why, so such a run did nothing: it is run once more, and said so.
-    if (under_wine() && outcome.status == 1 && outcome.out.empty() && outcome.err.empty()) {
-        std::cerr
-            << "[Wine ended the program with status 1 before it printed anything: run again]\n";
-        outcome = run_program(launch);
-    }
-    return outcome;
+    return run_program(launch);
 }
 
 std::string SandboxTest::lines(const std::string& text) const {

@@ -105,9 +105,9 @@ void make_prefix(bool as_nobody) {
 
 }  // namespace
 
-const std::string& loader() {
-    static const std::string path = output_lines(recipe("wine_loader")).front();
-    return path;
+const std::vector<std::string>& command() {
+    static const std::vector<std::string> words = output_lines(recipe("wine_command"));
+    return words;
 }
 
 fs::path prefix_for(bool as_nobody) {

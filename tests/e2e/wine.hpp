@@ -9,8 +9,8 @@
 
 namespace wine {
 
-// The Wine loader that starts a Windows program.
-const std::string& loader();
+// The command that starts a Windows program under Wine, its words before the program's path.
+const std::vector<std::string>& command();
 
 std::filesystem::path prefix_for(bool as_nobody);
 

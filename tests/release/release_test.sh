@@ -164,7 +164,7 @@ printf 'new text' >"$windows/LocalizedText_en_us.bin"
 # Runs the launcher $1 (Windows path text below D:\) from the working folder on W:.
 launch() {
   (cd "$work/w/elsewhere" && printf '\r\n' |
-    LC_ALL=C.UTF-8 "$WINE_LOADER" cmd /c "D:\\$1" 2>&1)
+    LC_ALL=C.UTF-8 wine64 cmd /c "D:\\$1" 2>&1)
 }
 said=$(launch '下載\ouo-patch\安裝中文.cmd') || true
 check "安裝中文.cmd installs the text and waits for a key" \
