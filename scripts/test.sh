@@ -17,7 +17,12 @@ scripts/install-deps.sh all
 jobs=$(nproc)
 wine_home=$(mktemp -d)
 wine_environment "$wine_home/prefix"
-trap 'wine_stop; rm -rf "$wine_home"' EXIT
+# No test may write outside its own temporary folders: each runs with an empty home folder of
+# this command's, which is checked at the end, and no user data folder of its own.
+test_home=$(mktemp -d)
+export HOME="$test_home"
+unset XDG_DATA_HOME
+trap 'wine_stop; rm -rf "$wine_home" "$test_home"' EXIT
 
 echo "== Windows program"
 cmake --preset windows >/dev/null
@@ -55,5 +60,12 @@ bench/run.sh 8 3 32
 
 echo "== Formatting"
 git ls-files '*.cpp' '*.hpp' | xargs clang-format --dry-run --Werror
+
+echo "== Nothing written into the home folder"
+if [ -n "$(ls -A "$test_home")" ]; then
+  echo "FAILED: the tests wrote into the home folder:" >&2
+  find "$test_home" -mindepth 1 | head -n 20 >&2
+  exit 1
+fi
 
 echo "All tests passed."

@@ -5,6 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "files/failure.hpp"
+#include "support.hpp"
+#ifndef _WIN32
+#include "scoped_variable.hpp"
+#endif
 
 namespace {
 
@@ -19,7 +23,14 @@ bool is_locked(const files::Place& folder) {
     }
 }
 
-TEST(RunTest, HoldsBothLocksFromItsStartToItsEnd) {
+using RunTest = TempFolderTest;
+
+TEST_F(RunTest, HoldsBothLocksFromItsStartToItsEnd) {
+#ifndef _WIN32
+    // The user's folder of the tool in the test's own folder. (Windows names it whatever the
+    // environment says: under Wine it lies in the test prefix, which is the test command's own.)
+    const ScopedVariable user_data("XDG_DATA_HOME", text_of(root / "user data"));
+#endif
     files::Place program_folder;
     std::optional<files::Place> user_folder;
     {
