@@ -13,18 +13,19 @@ namespace files {
 
 // Where in the work a failure happened, for choosing what to advise.
 enum class Step {
-    Read,        // opening or reading a file that is read
-    FindTarget,  // looking at the file a write will replace
-    ReadOnly,    // that file is marked read-only
-    OpenTarget,  // opening that file with the rights its replacement needs
-    Create,      // creating the new file beside it
-    Write,       // writing the new file
-    Replace,     // putting the new file in its place
-    Durable,     // making that reach the disk
-    KeepAside,   // giving a file that is kept a new name beside it
-    Lock,        // taking the run's lock on a folder
-    Input,       // reading standard input
-    OwnFile,     // finding the program's own file, and so its folder
+    Read,            // opening or reading a file that is read
+    FindTarget,      // looking at the file a write will replace
+    ReadOnly,        // that file is marked read-only
+    OpenTarget,      // opening that file with the rights its replacement needs
+    Create,          // creating the new file beside it
+    Write,           // writing the new file
+    Replace,         // putting the new file in its place
+    Durable,         // making that reach the disk, before the last write of a run takes its place
+    DurableInPlace,  // making the last rename reach the disk: its target holds the new bytes
+    KeepAside,       // giving a file that is kept a new name beside it
+    Lock,            // taking the run's lock on a folder
+    Input,           // reading standard input
+    OwnFile,         // finding the program's own file, and so its folder
 };
 
 // What went wrong, when the program found it itself rather than the system.

@@ -103,6 +103,12 @@ formats::Fingerprint fingerprint_of(const Place& file) {
     return fingerprinting.result();
 }
 
+std::optional<os::FileInfo> look_at(const Place& place) {
+    os::Target found;
+    throw_if_failed(shown_path(place), Step::Read, os::find_target(native_path(place), found));
+    return found.exists ? std::optional<os::FileInfo>(found.info) : std::nullopt;
+}
+
 std::vector<std::string> names_in(const Place& folder) {
     std::vector<std::string> names;
     if (os::list_folder(native_path(folder), names) != 0) {

@@ -55,6 +55,10 @@ formats::Fingerprint head_of(const Place& file);
 // The file's whole fingerprint, from all its bytes. Throws when it cannot be read whole.
 formats::Fingerprint fingerprint_of(const Place& file);
 
+// What the system knows of the file at the place, links followed; nothing when nothing is there.
+// Throws when it cannot look.
+std::optional<os::FileInfo> look_at(const Place& place);
+
 // The names of what a folder holds, in no particular order; none when it cannot be read.
 std::vector<std::string> names_in(const Place& folder);
 

@@ -3,13 +3,11 @@
 #include <chrono>
 #include <thread>
 #include <utility>
-#include <vector>
 
 #include "files/failure.hpp"
 #include "files/new_files.hpp"
 #include "files/probes.hpp"
 #include "files/reading.hpp"
-#include "os/files.hpp"
 
 namespace files {
 
@@ -35,10 +33,12 @@ os::Error retry_while_held(const std::function<os::Error()>& step) {
 }
 
 // Finds the file that a write to `target` replaces, and refuses what an overwriting copy would
-// refuse, before anything is written. `source`: the file the new contents come from, if any.
-// `overwriting`: the file there will be written over, not kept aside.
-// (What is kept aside is only renamed: it may be read-only or held for reading.)
-os::Target examine_target(const Place& target, const os::FileInfo* source, bool overwriting) {
+// refuse, before anything is written. `source`: the file the new contents come from, if any, which
+// may be the target itself only where the write `separates` it. `overwriting`: the file there will
+// be written over, not kept aside. (What is kept aside is only renamed: it may be read-only or
+// held for reading.)
+os::Target examine_target(const Place& target, const os::FileInfo* source, bool overwriting,
+                          bool separates) {
     os::Target found;
     throw_if_failed(shown_path(target), Step::FindTarget,
                     os::find_target(native_path(target), found));
@@ -48,7 +48,7 @@ os::Target examine_target(const Place& target, const os::FileInfo* source, bool 
     if (found.info.is_folder) {
         throw Failure(shown_path(target), Step::FindTarget, Reason::IsFolder);
     }
-    if (source != nullptr && same_file(found.info, *source)) {
+    if (source != nullptr && !separates && same_file(found.info, *source)) {
         throw Failure(shown_path(target), Step::FindTarget, Reason::SameFile);
     }
     if (!overwriting) {
@@ -65,120 +65,6 @@ os::Target examine_target(const Place& target, const os::FileInfo* source, bool 
     return found;
 }
 
-// Writes the new contents into the new file with `fill`, and puts it in the target's place.
-// Returns the step that failed and its error; the new file may still be there then.
-using Fill = std::function<os::Error(const os::File& out)>;
-
-std::pair<Step, os::Error> write_and_replace(const Fill& fill, os::File out,
-                                             const os::NativePath& partial,
-                                             const os::NativePath& target,
-                                             const std::function<void()>& before_rename,
-                                             FlushLater* later, const std::string& shown) {
-    os::Error error = os::keep_attributes(target, out);
-    if (error == 0) {
-        error = fill(out);
-    }
-    if (error == 0) {
-        error = os::flush(out);
-    }
-    if (error == 0) {
-        error = os::close_keeping_hold(out);
-    }
-    if (error != 0) {
-        return {Step::Write, error};
-    }
-    before_rename();
-    // Still held where the system allows: no other run takes it for a leftover meanwhile.
-    error = retry_while_held([&] { return os::rename_file(partial, target, true); });
-    if (error != 0) {
-        return {Step::Replace, error};
-    }
-    if (later != nullptr) {
-        later->add(target, shown);
-        return {Step::Durable, 0};
-    }
-    return {Step::Durable, os::make_rename_durable(target)};
-}
-
-// Where the file that a write replaces is kept, instead of being written over: the first free name
-// of `name_for` in `folder`, and then `kept`.
-struct KeepOld {
-    const Place& folder;
-    const std::function<std::string(int)>& name_for;
-    std::optional<Place> kept;
-};
-
-// The crash-safe write of new contents over `target`: a new file beside it, filled by `fill`
-// (which returns the system's error, or throws a failure of its own), flushed, then renamed into
-// its place, and the rename flushed. Once the new file is on the disk, `before_rename` runs, then
-// the old file is kept aside where `keep_old` says so. A write that fails puts a file kept aside
-// back in its place, as far as it can; it is kept either way.
-void put_in_place(const Place& target, const os::FileInfo* source, const Fill& fill,
-                  const std::function<void()>& before_rename, FlushLater* later,
-                  KeepOld* keep_old = nullptr) {
-    const os::Target found = examine_target(target, source, keep_old == nullptr);
-    clear_leftovers(found.real_path);
-    os::File out;
-    const os::NativePath partial = make_new_file(target, found.real_path, out);
-    const auto last_steps = [&] {
-        before_rename();
-        if (keep_old != nullptr && path_is_taken(target)) {
-            keep_old->kept = keep_aside(target, keep_old->folder, keep_old->name_for);
-        }
-    };
-    const auto put_back_what_was_kept = [&] {
-        if (keep_old != nullptr && keep_old->kept) {
-            os::rename_file(native_path(*keep_old->kept), native_path(target), false);
-        }
-    };
-    std::pair<Step, os::Error> outcome;
-    try {
-        outcome = write_and_replace(fill, std::move(out), partial, found.real_path, last_steps,
-                                    later, shown_path(target));
-    } catch (...) {
-        os::remove_file(partial);
-        put_back_what_was_kept();
-        throw;
-    }
-    if (outcome.second != 0) {
-        // Nothing is left beside the target. (After a failure to make the rename durable, the
-        // rename has already taken the new file away, and there is nothing to remove.)
-        os::remove_file(partial);
-        put_back_what_was_kept();
-        throw Failure(shown_path(target), outcome.first, outcome.second);
-    }
-}
-
-// Copies the source's bytes into the new file with the kernel's own copy.
-Fill kernel_copy(const Place& source, const os::File& in, const os::FileInfo& source_info) {
-    return [&source, &in, &source_info](const os::File& out) {
-        std::uint64_t copied = 0;
-        const os::Error error = os::copy_bytes(in, out, source_info.size, copied);
-        if (error == 0 && copied != source_info.size) {
-            throw Failure(shown_path(source), Step::Read,
-                          copied < source_info.size ? Reason::EndedEarly : Reason::Grew);
-        }
-        return error;
-    };
-}
-
-// Reads the source through the program, fingerprinting each chunk before it is written into the
-// new file.
-Fill fingerprinting_copy(const Place& source, const os::File& in, const os::FileInfo& source_info,
-                         formats::Fingerprinting& fingerprinting) {
-    return [&source, &in, &source_info, &fingerprinting](const os::File& out) {
-        Reading reading(shown_path(source), in, source_info.size);
-        std::vector<char> chunk(READ_CHUNK);
-        while (const std::size_t got = reading.next(chunk)) {
-            fingerprinting.add(chunk.data(), got);
-            if (const os::Error error = os::write_bytes(out, chunk.data(), got)) {
-                return error;
-            }
-        }
-        return os::Error{0};
-    };
-}
-
 // Opens the source of a copy, which must be a file.
 os::File open_source(const Place& source, os::FileInfo& info) {
     os::File in = open_to_read(source, info);
@@ -188,93 +74,42 @@ os::File open_source(const Place& source, os::FileInfo& info) {
     return in;
 }
 
-}  // namespace
-
-void FlushLater::add(const os::NativePath& renamed, std::string shown) {
-    renamed_.push_back(renamed);
-    shown_.push_back(std::move(shown));
+// Runs the step; a failure of a write that may fail is passed over, and false returned. A source
+// that cannot be read whole is a file the run relies on, whatever the write: that fails it.
+template <typename Work>
+bool attempt(Need need, const Work& work) {
+    try {
+        work();
+        return true;
+    } catch (const Failure& failure) {
+        if (need == Need::Must || failure.step() == Step::Read) {
+            throw;
+        }
+        return false;
+    }
 }
 
-void FlushLater::flush() {
+// Makes the renames onto the paths reach the disk. Throws a Failure at `step` that names the
+// first that could not.
+void flush_renames(const std::vector<os::NativePath>& paths, const std::vector<std::string>& shown,
+                   Step step) {
     std::size_t failed = 0;
-    const os::Error error = os::make_renames_durable(renamed_, failed);
+    const os::Error error = os::make_renames_durable(paths, failed);
     if (error != 0) {
-        throw Failure(shown_[failed], Step::Durable, error);
+        throw Failure(shown[failed], step, error);
     }
-    renamed_.clear();
-    shown_.clear();
 }
 
-void copy_file_contents(const Place& source, const Place& target, FlushLater* later) {
-    os::FileInfo source_info;
-    const os::File in = open_source(source, source_info);
-    put_in_place(
-        target, &source_info, kernel_copy(source, in, source_info), [] {}, later);
-}
-
-KeptCopy copy_keeping_old(const Place& source, const Place& target, const Place& folder,
-                          const std::function<std::string(int)>& name_for, FlushLater* later) {
-    os::FileInfo source_info;
-    const os::File in = open_source(source, source_info);
-    formats::Fingerprinting fingerprinting;
-    KeepOld keep_old{folder, name_for, std::nullopt};
-    put_in_place(
-        target, &source_info, fingerprinting_copy(source, in, source_info, fingerprinting), [] {},
-        later, &keep_old);
-    return {keep_old.kept, fingerprinting.result()};
-}
-
-void link_or_copy(const Place& source, const Place& target, FlushLater* later) {
-    const os::NativePath link = native_path(target);
-    const os::Error error = os::make_link(native_path(source), link);
-    if (error == 0) {
-        if (later != nullptr) {
-            later->add(link, shown_path(target));
-            return;
-        }
-        if (os::make_rename_durable(link) == 0) {
-            return;
-        }
-        // A name that may not last is no keeping: a copy, made durable its own way, takes over.
-        os::remove_file(link);
-    } else if (os::kind_of(error) == os::ErrorKind::Exists) {
-        return;
-    }
-    copy_file_contents(source, target, later);
-}
-
-void write_file_contents(const std::string& bytes, const Place& target, FlushLater* later) {
-    put_in_place(
-        target, nullptr,
-        [&bytes](const os::File& out) { return os::write_bytes(out, bytes.data(), bytes.size()); },
-        [] {}, later);
-}
-
-formats::Fingerprint install_file_contents(const Place& source, const Place& target,
-                                           const BeforeRename& before_rename) {
-    os::FileInfo source_info;
-    const os::File in = open_source(source, source_info);
-    formats::Fingerprinting fingerprinting;
-    put_in_place(
-        target, &source_info, fingerprinting_copy(source, in, source_info, fingerprinting),
-        [&] { before_rename(fingerprinting.result()); }, nullptr);
-    return fingerprinting.result();
-}
-
+// Keeps the file under the first of the names `name_for(1)`, `name_for(2)`, ... at which nothing
+// is yet, in `folder`, in one step; nothing is copied and nothing removed. Returns where it now is.
 Place keep_aside(const Place& file, const Place& folder,
                  const std::function<std::string(int)>& name_for) {
     const os::NativePath from = native_path(file);
     os::Error error = 0;
     for (int number = 1; number <= MOST_KEPT; ++number) {
         const Place kept = joined(folder, name_for(number));
-        const os::NativePath to = native_path(kept);
-        error = os::rename_file(from, to, false);
+        error = os::rename_file(from, native_path(kept), false);
         if (error == 0) {
-            const os::Error durable = os::make_rename_durable(to);
-            if (durable != 0) {
-                os::rename_file(to, from, false);  // as it was, as far as it can be
-                throw Failure(shown_path(kept), Step::Durable, durable);
-            }
             return kept;
         }
         if (os::kind_of(error) != os::ErrorKind::Exists) {
@@ -282,6 +117,223 @@ Place keep_aside(const Place& file, const Place& folder,
         }
     }
     throw Failure(shown_path(file), Step::KeepAside, error);
+}
+
+}  // namespace
+
+// A new file of a write, beside its target, until it takes the target's place.
+struct Writes::New {
+    Place target;
+    os::NativePath real_target;
+    os::NativePath partial;
+    os::File file;
+    Need need = Need::Must;
+    std::optional<KeepOld> keep;
+    bool waiting = true;  // the new file is there, and has not taken the target's place
+
+    New() = default;
+    New(const New&) = delete;
+    New& operator=(const New&) = delete;
+    ~New() { drop(); }
+
+    // Removes the new file, unless it has taken its place.
+    void drop() {
+        if (waiting) {
+            file = os::File();  // Windows removes no file that is open without sharing
+            os::remove_file(partial);
+            waiting = false;
+        }
+    }
+
+    // Makes the new file durable, and closes it for its error: the last of its data may have been
+    // lost. (Where the system allows, it stays held.)
+    os::Error settle() {
+        const os::Error error = os::flush(file);
+        return error != 0 ? error : os::close_keeping_hold(file);
+    }
+};
+
+Writes::Writes() = default;
+Writes::~Writes() = default;
+
+std::unique_ptr<Writes::New> Writes::stage(const Place& target, const os::FileInfo* source,
+                                           Need need, bool separates) {
+    auto write = std::make_unique<New>();
+    write->keep = std::move(keep_next_);
+    keep_next_.reset();
+    write->need = need;
+    write->target = target;
+    // A file made one of its own is held by this write already: nothing else can hold it then.
+    const os::Target found = examine_target(target, source, !write->keep && !separates, separates);
+    clear_leftovers(found.real_path);
+    write->real_target = found.real_path;
+    write->partial = make_new_file(target, found.real_path, write->file);
+    throw_if_failed(shown_path(target), Step::Write,
+                    os::keep_attributes(found.real_path, write->file));
+    return write;
+}
+
+std::optional<formats::Fingerprint> Writes::add_copy(
+    const Place& source, const Place& target, Need need, bool separates,
+    const std::optional<formats::Fingerprint>& expected, bool last) {
+    os::FileInfo info;
+    const os::File in = open_source(source, info);
+    std::optional<formats::Fingerprint> copied;
+    attempt(need, [&] {
+        std::unique_ptr<New> write = stage(target, &info, need, separates);
+        std::uint64_t size = 0;
+        formats::Fingerprinting written;
+        const os::Error error = os::copy_bytes(in, write->file, info.size, size, written);
+        if (error == 0 && size != info.size) {
+            throw Failure(shown_path(source), Step::Read,
+                          size < info.size ? Reason::EndedEarly : Reason::Grew);
+        }
+        throw_if_failed(shown_path(target), Step::Write, error);
+        copied = written.result();
+        if (expected && *copied != *expected) {
+            return;  // not what its name says: dropped
+        }
+        (last ? last_ : new_files_.emplace_back()) = std::move(write);
+    });
+    return copied;
+}
+
+std::optional<formats::Fingerprint> Writes::copy(const Place& source, const Place& target,
+                                                 Need need) {
+    return add_copy(source, target, need, false, std::nullopt, false);
+}
+
+bool Writes::copy_checked(const Place& source, const Place& target,
+                          const formats::Fingerprint& expected, Need need, bool separate) {
+    return add_copy(source, target, need, separate, expected, false) == expected;
+}
+
+formats::Fingerprint Writes::copy_last(const Place& source, const Place& target) {
+    return *add_copy(source, target, Need::Must, false, std::nullopt, true);
+}
+
+bool Writes::copy_last_checked(const Place& source, const Place& target,
+                               const formats::Fingerprint& expected) {
+    return add_copy(source, target, Need::Must, false, expected, true) == expected;
+}
+
+bool Writes::write(const std::string& bytes, const Place& target, Need need) {
+    return attempt(need, [&] {
+        std::unique_ptr<New> write = stage(target, nullptr, need, false);
+        throw_if_failed(shown_path(target), Step::Write,
+                        os::write_bytes(write->file, bytes.data(), bytes.size()));
+        os::start_flush(write->file);
+        new_files_.push_back(std::move(write));
+    });
+}
+
+void Writes::keep_old(const Place& folder, std::function<std::string(int)> name_for,
+                      std::function<void(const Place& kept)> told) {
+    keep_next_ = KeepOld{folder, std::move(name_for), std::move(told)};
+}
+
+void Writes::link_before_last(const Place& existing, const Place& name, const Place& otherwise,
+                              const formats::Fingerprint& expected) {
+    link_ = Link{existing, name, otherwise, expected};
+}
+
+void Writes::put_in_place(New& write, std::vector<os::NativePath>& renamed,
+                          std::vector<std::string>& shown) {
+    attempt(write.need, [&] {
+        std::optional<Place> kept;
+        if (write.keep && path_is_taken(write.target)) {
+            kept = keep_aside(write.target, write.keep->folder, write.keep->name_for);
+            renamed.push_back(native_path(*kept));
+            shown.push_back(shown_path(*kept));
+        }
+        // Still held where the system allows: no other run takes it for a leftover meanwhile.
+        const os::Error error = retry_while_held(
+            [&] { return os::rename_file(write.partial, write.real_target, true); });
+        if (error != 0 && kept) {
+            os::rename_file(native_path(*kept), native_path(write.target), false);
+        }
+        throw_if_failed(shown_path(write.target), Step::Replace, error);
+        write.waiting = false;
+        if (kept) {
+            write.keep->told(*kept);
+        }
+        renamed.push_back(write.real_target);
+        shown.push_back(shown_path(write.target));
+    });
+}
+
+void Writes::settle(New& write) {
+    const os::Error error = write.settle();
+    if (error != 0 && write.need == Need::Must) {
+        throw Failure(shown_path(write.target), Step::Write, error);
+    }
+    if (error != 0) {
+        write.drop();
+    }
+}
+
+void Writes::give_second_name(std::vector<os::NativePath>& renamed,
+                              std::vector<std::string>& shown) {
+    const os::Error error = os::make_link(native_path(link_->existing), native_path(link_->name));
+    linked_ = error == 0;
+    if (linked_) {
+        renamed.push_back(native_path(link_->name));
+        shown.push_back(shown_path(link_->name));
+        return;
+    }
+    if (os::kind_of(error) == os::ErrorKind::Exists) {
+        return;
+    }
+    if (add_copy(link_->otherwise, link_->name, Need::MayFail, false, link_->expected, false) ==
+        link_->expected) {
+        settle(*new_files_.back());
+        if (new_files_.back()->waiting) {
+            put_in_place(*new_files_.back(), renamed, shown);
+        }
+    }
+}
+
+void Writes::commit() {
+    // Every new file on the disk before any takes its place.
+    for (const std::unique_ptr<New>& write : new_files_) {
+        settle(*write);
+    }
+    if (last_) {
+        settle(*last_);
+    }
+    // Each in its place, and the second name given; then each folder flushed once, those that the
+    // run can do without last.
+    std::vector<os::NativePath> renamed[2];
+    std::vector<std::string> shown[2];
+    for (const std::unique_ptr<New>& write : new_files_) {
+        if (write->waiting) {
+            const int need = static_cast<int>(write->need);
+            put_in_place(*write, renamed[need], shown[need]);
+        }
+    }
+    if (link_) {
+        give_second_name(renamed[1], shown[1]);
+    }
+    flush_renames(renamed[0], shown[0], Step::Durable);
+    attempt(Need::MayFail, [&] { flush_renames(renamed[1], shown[1], Step::Durable); });
+    if (last_) {
+        std::vector<os::NativePath> last_renamed;
+        std::vector<std::string> last_shown;
+        put_in_place(*last_, last_renamed, last_shown);
+        flush_renames(last_renamed, last_shown, Step::DurableInPlace);
+    }
+}
+
+void copy_file_contents(const Place& source, const Place& target) {
+    Writes writes;
+    writes.copy_last(source, target);
+    writes.commit();
+}
+
+void write_file_contents(const std::string& bytes, const Place& target) {
+    Writes writes;
+    writes.write(bytes, target);
+    writes.commit();
 }
 
 }  // namespace files

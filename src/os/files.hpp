@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/fingerprint.hpp"
 #include "os/errors.hpp"
 #include "os/paths.hpp"
 
@@ -44,6 +45,7 @@ struct FileInfo {
     std::uint64_t index_high = 0;
     std::uint64_t index = 0;
     std::uint64_t size = 0;
+    std::uint64_t links = 1;  // the names the file has: more than one where it was linked
     bool is_folder = false;
     bool is_regular = false;  // a plain file: no folder, device or pipe
     bool read_only = false;   // marked read-only, as Windows marks a file; never set on Linux
@@ -86,14 +88,20 @@ Error remove_if_unheld(const NativePath& path, bool& held);
 // when `old_file` does not exist.
 Error keep_attributes(const NativePath& old_file, const File& new_file);
 
-// Copies everything from `from` (at its start, `size` bytes expected) to `to`, up to the end of
-// `from`, in the system's fastest way; `copied` is how much reached `to`, whether it worked or
-// not. A read that brings nothing before `size` is reached is the end: whether that is right is
-// for the caller to judge.
-Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied);
+// Copies everything from `from` (at its start, `size` bytes expected) to the new file `to`
+// (create_held), up to the end of `from`, in the system's fastest way, and starts it on its way to
+// the disk; `copied` is how much reached `to`, whether it worked or not. `written` takes every
+// byte that reached `to`, in order, as `to` holds it. A read that brings nothing before `size` is
+// reached is the end: whether that is right is for the caller to judge.
+Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
+                 formats::Fingerprinting& written);
 
 // Writes all of the bytes.
 Error write_bytes(const File& to, const char* bytes, std::size_t size);
+
+// Starts what was written to the file on its way to the disk, without waiting: a flush later
+// finds less left to do. Where the system has no such call, nothing.
+void start_flush(const File& file);
 
 // Makes what was written to the file reach the disk.
 Error flush(const File& file);

@@ -4,8 +4,8 @@
 // counted.
 //
 //   OUO_FAIL_AT=N        the Nth counted call meets the fault; 0: none does
-//   OUO_FAIL_MODE=early  the fault: a read (read, copy_file_range, sendfile) that would bring
-//                        bytes brings none, as at the end of the file; only such reads are
+//   OUO_FAIL_MODE=early  the fault: a read (read, pread, copy_file_range, sendfile) that would
+//                        bring bytes brings none, as at the end of the file; only such reads are
 //                        counted. Otherwise the call fails with EIO.
 //   OUO_FAIL_ONLY=name   count only the calls of that function (open, read, rename, ...)
 //   OUO_NO_COPY_RANGE=1  copy_file_range answers EXDEV, uncounted, as between two file systems,
@@ -194,6 +194,30 @@ ssize_t write(int fd, const void* buffer, size_t size) {
     return written;
 }
 
+// What a copy wrote, read back to be fingerprinted.
+ssize_t read_at(const char* name, int fd, void* buffer, size_t size, off_t offset) {
+    if (fails_on(fd, name)) {
+        return -1;
+    }
+    struct stat status {};
+    if (fd > STDERR_FILENO && ends_early() && fstat(fd, &status) == 0 && offset < status.st_size &&
+        meets(name, path_of(fd))) {
+        return 0;
+    }
+    const ssize_t got =
+        real<ssize_t (*)(int, void*, size_t, off_t)>(name)(fd, buffer, size, offset);
+    count_bytes(fd, got, false);
+    return got;
+}
+
+ssize_t pread(int fd, void* buffer, size_t size, off_t offset) {
+    return read_at("pread", fd, buffer, size, offset);
+}
+
+ssize_t pread64(int fd, void* buffer, size_t size, off_t offset) {
+    return read_at("pread64", fd, buffer, size, offset);
+}
+
 int close(int fd) {
     // A close that fails has still closed the descriptor, as on Linux.
     const std::string path = fd > STDERR_FILENO ? path_of(fd) : "";
@@ -235,7 +259,8 @@ ssize_t copy_file_range(int in, loff_t* in_offset, int out, loff_t* out_offset, 
         errno = EXDEV;
         return -1;
     }
-    if (fails_on(in, "copy_file_range")) {
+    // A failure of the kernel's copy is the new file's: the program names that file.
+    if (fails_on(out, "copy_file_range")) {
         return -1;
     }
     if (ends_here(in, "copy_file_range")) {
@@ -249,7 +274,7 @@ ssize_t copy_file_range(int in, loff_t* in_offset, int out, loff_t* out_offset, 
 }
 
 ssize_t sendfile(int out, int in, off_t* offset, size_t size) {
-    if (fails_on(in, "sendfile")) {
+    if (fails_on(out, "sendfile")) {
         return -1;
     }
     if (ends_here(in, "sendfile")) {

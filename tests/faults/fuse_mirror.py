@@ -60,7 +60,8 @@ class Mirror(Operations):
         return os.open(self._real(path), flags)
 
     def create(self, path, mode, fi=None):
-        return os.open(self._real(path), os.O_WRONLY | os.O_CREAT | os.O_EXCL, mode)
+        # Open for reading too, as a real file system opens what the program asks for.
+        return os.open(self._real(path), os.O_RDWR | os.O_CREAT | os.O_EXCL, mode)
 
     def read(self, path, size, offset, fh):
         return os.pread(fh, size, offset)

@@ -1,6 +1,8 @@
-// The file primitives on Linux. Copies use the kernel's own copy (copy_file_range, or sendfile
-// between file systems it cannot serve) and claim their space first (fallocate). A file being
-// written is held with flock, so that a later run can tell it from one that a killed run left.
+// The file primitives on Linux. Copies use the kernel's own copy (copy_file_range, which clones
+// where the file system can, or sendfile between file systems it cannot serve) and claim their
+// space first (fallocate); what they wrote is read back from the system's cache to be
+// fingerprinted. A file being written is held with flock, so that a later run can tell it from
+// one that a killed run left.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -8,9 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 #include <set>
+#include <thread>
+#include <vector>
 
 #include "os/files.hpp"
 #include "os/linux/descriptors.hpp"
@@ -19,8 +26,16 @@ namespace os {
 
 namespace {
 
-// Largest request for one kernel copy call; the loop repeats it until the end of the source.
-const size_t KERNEL_COPY_CHUNK = 1 << 30;
+// The kernel copies this much at a time: each piece starts on its way to the disk, and is read
+// back to be fingerprinted, while the next one is copied.
+const size_t COPY_PIECE = 8 << 20;
+
+// What the read-back reads at a time.
+const size_t READ_BACK_CHUNK = 1 << 20;
+
+// A copy smaller than this is read back once it is done, on the copying thread: a thread of its
+// own would cost more than it saves.
+const std::uint64_t READ_BACK_THREAD_FROM = 4 << 20;
 
 int fd_of(const File& file) {
     return static_cast<int>(file.get());
@@ -43,19 +58,112 @@ FileInfo info_of(const struct stat& status) {
     info.volume = status.st_dev;
     info.index = status.st_ino;
     info.size = static_cast<std::uint64_t>(status.st_size);
+    info.links = status.st_nlink;
     info.is_folder = S_ISDIR(status.st_mode);
     info.is_regular = S_ISREG(status.st_mode);
     return info;
 }
 
-// Copies what is left of a file with the kernel's call `transfer` (which returns what a call of
-// copy_file_range or sendfile returns), adding to `copied`, up to a call that brings nothing.
+// Reads the bytes of the new file `fd` back as they arrive, from its start, and fingerprints them:
+// on a thread of its own for a large copy, so that it goes on while the kernel copies the next
+// piece; else once the copy is done. It reads whole chunks but for the last, so that it makes the
+// same calls however the two threads meet.
+class ReadBack {
+  public:
+    ReadBack(int fd, std::uint64_t expected, formats::Fingerprinting& written)
+        : fd_(fd), written_(written) {
+        if (expected >= READ_BACK_THREAD_FROM) {
+            thread_ = std::thread([this] { read_as_they_arrive(); });
+        }
+    }
+    ReadBack(const ReadBack&) = delete;
+    ReadBack& operator=(const ReadBack&) = delete;
+    ~ReadBack() { finish(); }
+
+    // The new file holds `arrived` bytes now.
+    void arrived(std::uint64_t arrived) {
+        const std::lock_guard<std::mutex> held(lock_);
+        arrived_ = arrived;
+        changed_.notify_one();
+    }
+
+    // Reads what is left, and returns the error of a read that failed, or EIO for a file that
+    // ended before the bytes that arrived.
+    Error finish() {
+        {
+            const std::lock_guard<std::mutex> held(lock_);
+            done_ = true;
+            changed_.notify_one();
+        }
+        if (thread_.joinable()) {
+            thread_.join();
+        } else if (error_ == 0 && read_ < arrived_) {
+            read_up_to(arrived_);
+        }
+        return error_;
+    }
+
+  private:
+    void read_as_they_arrive() {
+        std::unique_lock<std::mutex> held(lock_);
+        while (error_ == 0) {
+            changed_.wait(held, [this] { return done_ || arrived_ >= read_ + READ_BACK_CHUNK; });
+            const std::uint64_t end = done_ ? arrived_ : arrived_ - arrived_ % READ_BACK_CHUNK;
+            if (end <= read_) {
+                return;
+            }
+            held.unlock();
+            read_up_to(end);
+            held.lock();
+        }
+    }
+
+    void read_up_to(std::uint64_t end) {
+        std::vector<char> chunk(READ_BACK_CHUNK);
+        while (read_ < end) {
+            const size_t asked =
+                static_cast<size_t>(std::min<std::uint64_t>(chunk.size(), end - read_));
+            const ssize_t n = pread(fd_, chunk.data(), asked, static_cast<off_t>(read_));
+            if (n < 0 && errno == EINTR) {
+                continue;
+            }
+            if (n <= 0) {
+                error_ = n < 0 ? last_error() : EIO;
+                return;
+            }
+            written_.add(chunk.data(), static_cast<size_t>(n));
+            read_ += static_cast<std::uint64_t>(n);
+        }
+    }
+
+    const int fd_;
+    formats::Fingerprinting& written_;
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::uint64_t arrived_ = 0;  // guarded by lock_
+    bool done_ = false;          // guarded by lock_
+    // Only the reading thread touches these until finish() has joined it.
+    std::uint64_t read_ = 0;
+    Error error_ = 0;
+    std::thread thread_;
+};
+
+// Copies what is left of `in` into `out` with the kernel's call `transfer` (which returns what a
+// call of copy_file_range or sendfile returns, for up to a piece), adding to `copied`, up to a call
+// that brings nothing; each piece is started on its way to the disk, and told to `read_back`.
 template <typename Transfer>
-Error transfer_all(const Transfer& transfer, std::uint64_t& copied) {
+Error transfer_all(const Transfer& transfer, int out, std::uint64_t& copied, ReadBack& read_back) {
+    std::uint64_t started = copied;
     while (true) {
         const ssize_t n = transfer();
         if (n > 0) {
             copied += static_cast<std::uint64_t>(n);
+            read_back.arrived(copied);
+            if (copied - started >= COPY_PIECE) {
+                sync_file_range(out, static_cast<off_t>(started),
+                                static_cast<off_t>(copied - started), SYNC_FILE_RANGE_WRITE);
+                started = copied;
+            }
         } else if (n == 0) {
             return 0;
         } else if (errno != EINTR) {
@@ -66,17 +174,20 @@ Error transfer_all(const Transfer& transfer, std::uint64_t& copied) {
 
 // Copies what is left of `in` with copy_file_range. `unsupported`: the kernel cannot do it for
 // this pair of file systems, and nothing was copied.
-Error copy_file_range_all(int in, int out, std::uint64_t& copied, bool& unsupported) {
-    const Error error = transfer_all(
-        [&] { return copy_file_range(in, nullptr, out, nullptr, KERNEL_COPY_CHUNK, 0); }, copied);
+Error copy_file_range_all(int in, int out, std::uint64_t& copied, ReadBack& read_back,
+                          bool& unsupported) {
+    const Error error =
+        transfer_all([&] { return copy_file_range(in, nullptr, out, nullptr, COPY_PIECE, 0); }, out,
+                     copied, read_back);
     unsupported = error != 0 && copied == 0 &&
                   (error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP);
     return error;
 }
 
 // The plain copy: what is left of `in`, with sendfile, which any two file systems serve.
-Error sendfile_all(int in, int out, std::uint64_t& copied) {
-    return transfer_all([&] { return sendfile(out, in, nullptr, KERNEL_COPY_CHUNK); }, copied);
+Error sendfile_all(int in, int out, std::uint64_t& copied, ReadBack& read_back) {
+    return transfer_all([&] { return sendfile(out, in, nullptr, COPY_PIECE); }, out, copied,
+                        read_back);
 }
 
 }  // namespace
@@ -141,8 +252,9 @@ Error open_for_replacing(const NativePath& real_path, File& file) {
 Error create_held(const NativePath& path, File& file, bool& taken) {
     taken = false;
     File created;
+    // Open for reading too: what a copy writes into it is read back to be fingerprinted.
     const Error error = opened(
-        open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), created);
+        open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666), created);
     if (error != 0) {
         taken = error == EEXIST;
         return error;
@@ -197,7 +309,8 @@ Error keep_attributes(const NativePath& old_file, const File& new_file) {
     return fchmod(fd_of(new_file), status.st_mode & 07777) == 0 ? 0 : last_error();
 }
 
-Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied) {
+Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
+                 formats::Fingerprinting& written) {
     // Claiming the space first fails at once on a full disk, and lets the file system lay the
     // copy out in one piece. The size still grows only with what is written, so a source that
     // shrinks meanwhile leaves no zeros at the end. A file system that cannot do it goes on
@@ -207,17 +320,17 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint
         return last_error();
     }
     copied = 0;
+    ReadBack read_back(fd_of(to), size, written);
     bool unsupported = false;
-    const Error error = copy_file_range_all(fd_of(from), fd_of(to), copied, unsupported);
-    if (error != 0 && !unsupported) {
-        return error;
-    }
+    Error error = copy_file_range_all(fd_of(from), fd_of(to), copied, read_back, unsupported);
     // The kernel's copy cannot serve this pair of file systems, or it ended before the size (a
     // network or FUSE file system may): the plain copy goes on from where it stopped.
-    if (unsupported || copied < size) {
-        return sendfile_all(fd_of(from), fd_of(to), copied);
+    if ((error == 0 && copied < size) || unsupported) {
+        error = sendfile_all(fd_of(from), fd_of(to), copied, read_back);
     }
-    return 0;
+    start_flush(to);
+    const Error read_back_error = read_back.finish();
+    return error != 0 ? error : read_back_error;
 }
 
 Error write_all(int fd, const char* bytes, std::size_t size) {
@@ -237,6 +350,10 @@ Error write_all(int fd, const char* bytes, std::size_t size) {
 
 Error write_bytes(const File& to, const char* bytes, std::size_t size) {
     return write_all(fd_of(to), bytes, size);
+}
+
+void start_flush(const File& file) {
+    sync_file_range(fd_of(file), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
 Error flush(const File& file) {

@@ -37,6 +37,7 @@ FileInfo info_of(const BY_HANDLE_FILE_INFORMATION& found) {
     info.volume = found.dwVolumeSerialNumber;
     info.index = (std::uint64_t{found.nFileIndexHigh} << 32) | found.nFileIndexLow;
     info.size = (std::uint64_t{found.nFileSizeHigh} << 32) | found.nFileSizeLow;
+    info.links = found.nNumberOfLinks;
     info.is_folder = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     info.is_regular = !info.is_folder;
     info.read_only = (found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) != 0;
@@ -186,7 +187,9 @@ Error write_bytes(const File& to, const char* bytes, std::size_t size) {
     return write_all(handle_of(to), bytes, size);
 }
 
-Error copy_bytes(const File& from, const File& to, std::uint64_t, std::uint64_t& copied) {
+Error copy_bytes(const File& from, const File& to, std::uint64_t, std::uint64_t& copied,
+                 formats::Fingerprinting& written) {
+    // The bytes pass through the program, which fingerprints each chunk as it writes it.
     std::vector<char> chunk(COPY_CHUNK);
     copied = 0;
     while (true) {
@@ -200,9 +203,12 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t, std::uint64_t&
         if (const Error error = write_bytes(to, chunk.data(), got)) {
             return error;
         }
+        written.add(chunk.data(), got);
         copied += got;
     }
 }
+
+void start_flush(const File&) {}
 
 Error flush(const File& file) {
     return win32::flush_file(handle_of(file)) ? 0 : last_error();

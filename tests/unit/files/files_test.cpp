@@ -119,22 +119,64 @@ TEST_F(FilesTest, CopyCreatesOrOverwritesTheTarget) {
         << "a copy leaves nothing else beside its target";
 }
 
-// The user's copy of an original is a second name of the backup: one file, whose bytes a later
-// write to either name never changes, since every write renames a new file over its name.
-TEST_F(FilesTest, ASecondNameKeepsItsBytesWhenTheFirstIsWrittenAgain) {
-    write_file(root / "backup", "EN1");
-    files::link_or_copy(place_of(root / "backup"), place_of(root / "copy"));
-    std::ofstream(root / "backup", std::ios::app) << "+";  // as no write of the program does
-    EXPECT_EQ(read_file(root / "copy"), "EN1+") << "a second name, not a copy";
-    files::write_file_contents("EN2", place_of(root / "backup"));
-    EXPECT_EQ(read_file(root / "backup"), "EN2");
-    EXPECT_EQ(read_file(root / "copy"), "EN1+") << "the rename over one name left the other";
-    write_file(root / "other", "ZH1");
-    files::copy_file_contents(place_of(root / "other"), place_of(root / "backup"));
-    EXPECT_EQ(read_file(root / "copy"), "EN1+");
+// The names a file has now.
+std::uint64_t names_of(const fs::path& file) {
+    return files::look_at(place_of(file))->links;
+}
 
-    files::link_or_copy(place_of(root / "other"), place_of(root / "copy"));
-    EXPECT_EQ(read_file(root / "copy"), "EN1+") << "a name already there is left as it is";
+formats::Fingerprint fingerprint_of_text(const std::string& text) {
+    formats::Fingerprinting fingerprinting;
+    fingerprinting.add(text.data(), text.size());
+    return fingerprinting.result();
+}
+
+// The file that the last write replaces lives on under the second name given to it just before,
+// alone: a copy of it that cost no write, and that shares no fate with the new file.
+TEST_F(FilesTest, TheReplacedFileLivesOnUnderItsSecondNameAlone) {
+    write_file(root / "game", "EN1");
+    write_file(root / "translation", "ZH1");
+    files::Writes writes;
+    writes.copy_last(place_of(root / "translation"), place_of(root / "game"));
+    writes.link_before_last(place_of(root / "game"), place_of(root / "copy"),
+                            place_of(root / "nothing"), fingerprint_of_text("EN1"));
+    writes.commit();
+    EXPECT_TRUE(writes.linked());
+    EXPECT_EQ(read_file(root / "game"), "ZH1");
+    EXPECT_EQ(read_file(root / "copy"), "EN1");
+    EXPECT_EQ(names_of(root / "copy"), 1u);
+    std::ofstream(root / "game", std::ios::app) << "+";  // as a launcher may write it
+    EXPECT_EQ(read_file(root / "copy"), "EN1");
+
+    // A name already there is left as it is.
+    files::Writes again;
+    again.copy_last(place_of(root / "translation"), place_of(root / "game"));
+    again.link_before_last(place_of(root / "game"), place_of(root / "copy"),
+                           place_of(root / "nothing"), fingerprint_of_text("EN1"));
+    again.commit();
+    EXPECT_FALSE(again.linked());
+    EXPECT_EQ(read_file(root / "copy"), "EN1");
+}
+
+// A checked copy holds what it must, or is dropped; a file that shares its bytes with another name
+// becomes a file of its own; a write that may fail fails alone.
+TEST_F(FilesTest, CheckedCopiesHoldWhatTheyMustOrAreDropped) {
+    write_file(root / "backup", "EN1");
+    fs::create_hard_link(root / "backup", root / "copy");
+    ASSERT_EQ(names_of(root / "copy"), 2u);
+    const formats::Fingerprint english = fingerprint_of_text("EN1");
+    files::Writes writes;
+    EXPECT_TRUE(writes.copy_checked(place_of(root / "copy"), place_of(root / "copy"), english,
+                                    files::Need::Must, true));
+    EXPECT_FALSE(writes.copy_checked(place_of(root / "backup"), place_of(root / "other"),
+                                     fingerprint_of_text("EN2")));
+    EXPECT_FALSE(writes.write("x", place_of(root / "no folder" / "x"), files::Need::MayFail));
+    EXPECT_THROW(writes.write("x", place_of(root / "no folder" / "x")), Failure);
+    writes.commit();
+    EXPECT_EQ(names_of(root / "copy"), 1u);
+    std::ofstream(root / "backup", std::ios::app) << "+";
+    EXPECT_EQ(read_file(root / "copy"), "EN1");
+    EXPECT_FALSE(fs::exists(root / "other"));
+    EXPECT_EQ(partial_files_below(root), std::set<fs::path>());
 }
 
 // Each refusal, with what the report will say: the place, and the reason the program found or

@@ -64,12 +64,22 @@ TEST_F(Win32FilesTest, AReadOnlyTargetIsRefusedAndKept) {
 
 // Another volume, or FAT and exFAT, which have no second names: the file is copied.
 TEST_F(Win32FilesTest, WhereNoSecondNameCanBeMadeTheFileIsCopied) {
+    write_file(root / "game", "EN1");
     write_file(root / "backup", "EN1");
+    write_file(root / "translation", "ZH1");
+    formats::Fingerprinting english;
+    english.add("EN1", 3);
     seam::inject(1, 1, Fault::Fail, ERROR_NOT_SAME_DEVICE, "CreateHardLinkW");
-    files::link_or_copy(place_of(root / "backup"), place_of(root / "copy"));
+    files::Writes writes;
+    writes.copy_last(place_of(root / "translation"), place_of(root / "game"));
+    writes.link_before_last(place_of(root / "game"), place_of(root / "copy"),
+                            place_of(root / "backup"), english.result());
+    writes.commit();
     EXPECT_EQ(seam::faulted_call(), "CreateHardLinkW");
+    EXPECT_FALSE(writes.linked());
     std::ofstream(root / "backup", std::ios::app) << "+";
     EXPECT_EQ(read_file(root / "copy"), "EN1") << "a copy, not a second name";
+    EXPECT_EQ(read_file(root / "game"), "ZH1");
 }
 
 TEST_F(Win32FilesTest, TheTargetKeepsItsAttributes) {
