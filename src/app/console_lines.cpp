@@ -12,9 +12,12 @@ std::string on_one_line_if_it_fits(const std::string& start, const std::string& 
 }
 
 std::string with_paths(const std::string& start, const std::vector<std::string>& paths) {
-    std::string listed;
-    for (size_t i = 0; i < paths.size(); ++i) {
-        listed += (i == 0 ? "" : "、") + paths[i];
+    if (paths.size() == 1) {
+        return on_one_line_if_it_fits(start, "", paths.front());
     }
-    return on_one_line_if_it_fits(start, "", listed);
+    std::string listed = start;
+    for (const std::string& path : paths) {
+        listed += "\n" + path;
+    }
+    return listed;
 }

@@ -15,5 +15,6 @@ const std::size_t CONSOLE_COLUMNS = 80;
 std::string on_one_line_if_it_fits(const std::string& start, const std::string& separator,
                                    const std::string& rest);
 
-// `start`, then the paths one after another, as on_one_line_if_it_fits puts them.
+// `start`, then the paths: one as on_one_line_if_it_fits puts it, several each on a line of its
+// own.
 std::string with_paths(const std::string& start, const std::vector<std::string>& paths);

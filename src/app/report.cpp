@@ -50,24 +50,40 @@ std::string reason_of(Refused::Why why) {
             return texts::BACKUP_IS_TRANSLATION_REASON;
         case Refused::NothingToUndo:
             return texts::NOTHING_TO_UNDO_REASON;
+        case Refused::Damaged:
+            return texts::DAMAGED_COPIES_REASON;
+        case Refused::TwoGames:
+            return texts::TWO_GAMES_REASON;
         case Refused::GameNotOurs:
             break;
     }
     return texts::GAME_NOT_OURS_REASON;
 }
 
-// Where the original may still be, when the backup beside the program does not hold it. Where
+// What to do next: where the original may still be, when no good copy of it was found. Where
 // nothing was installed, nothing is lost: older backups are named, but no repair is asked for.
 std::string advice_of(const Refused& refused) {
-    const bool may_be_lost =
-        refused.why() == Refused::NoBackup || refused.why() == Refused::BackupIsTranslation;
-    if (!may_be_lost && refused.why() != Refused::NothingToUndo) {
-        return "";
+    switch (refused.why()) {
+        case Refused::Damaged:
+            return with_paths(texts::DAMAGED_COPIES_ADVICE, refused.paths()) + "\n" +
+                   texts::LAUNCHER_REPAIR_ADVICE;
+        case Refused::TwoGames:
+            return with_paths(texts::TWO_GAMES_ADVICE, refused.paths());
+        case Refused::GameNotOurs:
+            return texts::GAME_NOT_OURS_ADVICE;
+        case Refused::NoBackup:
+        case Refused::BackupIsTranslation:
+            return refused.paths().empty()
+                       ? texts::LAUNCHER_REPAIR_ADVICE
+                       : with_paths(texts::KEPT_BACKUPS_ADVICE, refused.paths());
+        case Refused::NothingToUndo:
+            return refused.paths().empty()
+                       ? ""
+                       : with_paths(texts::KEPT_BACKUPS_ADVICE, refused.paths());
+        case Refused::ReplacementMissing:
+            break;
     }
-    if (refused.kept().empty()) {
-        return may_be_lost ? texts::LAUNCHER_REPAIR_ADVICE : "";
-    }
-    return with_paths(texts::KEPT_BACKUPS_ADVICE, refused.kept());
+    return "";
 }
 
 std::string with_advice(const std::string& report, const std::string& advice) {

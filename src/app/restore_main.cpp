@@ -11,9 +11,11 @@ void restore(Run& run) {
     const files::Place program_folder = run.start();
     const files::Place install_folder = run.find_install_folder();
     const Restored restored = restore_the_bin(install_folder, program_folder, run.user_folder());
+    if (restored.was_missing) {
+        run.console().write_line(texts::GAME_FILE_WAS_MISSING_NOTICE);
+    }
     if (restored.from) {
-        run.console().write_line(
-            on_one_line_if_it_fits(texts::RESTORED_FROM_NOTICE, "", *restored.from));
+        run.console().write_line(with_paths(texts::RESTORED_FROM_NOTICE, {*restored.from}));
     }
     if (!restored.kept.empty()) {
         run.console().write_line(with_paths(texts::OLDER_BACKUPS_NOTICE, restored.kept));

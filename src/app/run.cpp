@@ -133,8 +133,14 @@ Tell Run::tell() {
                 console_.write_line(texts::DEST_MISSING_WARNING);
                 break;
             case Notice::BackupKept:
+                console_.write_line(with_paths(texts::BACKUP_KEPT_NOTICE, {notice.path}));
+                break;
+            case Notice::BackupInUsersFolder:
                 console_.write_line(
-                    on_one_line_if_it_fits(texts::BACKUP_KEPT_NOTICE, "", notice.path));
+                    with_paths(texts::BACKUP_IN_USERS_FOLDER_NOTICE, {notice.path}));
+                break;
+            case Notice::DamagedBackupKept:
+                console_.write_line(with_paths(texts::DAMAGED_BACKUP_KEPT_NOTICE, {notice.path}));
                 break;
         }
     };

@@ -18,11 +18,17 @@ const char* const USER_WAITING_NOTICE =
 // Where the run could not lock its own folder, the other run may be from this folder or another.
 const char* const ANOTHER_RUN_WAITING_NOTICE =
     "另一個 ouo-patch 或 ouo-restore 正在執行，等它結束…";
-// Followed by where the old backup is now, on its line where it fits.
+// Each followed by where the old backup is now, on its line where it fits.
 const char* const BACKUP_KEPT_NOTICE =
-    "舊的 OuO_bkup.bin 和遊戲現在的檔案不一樣，分不出哪個才是原本的，所以改名留著：";
+    "遊戲的檔案和上次的備份不一樣（多半是遊戲更新了），上次的備份改名留在：";
+const char* const BACKUP_IN_USERS_FOLDER_NOTICE =
+    "遊戲的檔案和上次的備份不一樣（多半是遊戲更新了），上次的備份另有一份在：";
+const char* const DAMAGED_BACKUP_KEPT_NOTICE =
+    "舊的 OuO_bkup.bin 不是工具存過的原本檔案（可能損壞了），已經重新備份，\n"
+    "舊的改名留在：";
 // Followed by the copy of the original that the restore put back, on its line where it fits.
 const char* const RESTORED_FROM_NOTICE = "遊戲原本的檔案是從這裡取回的：";
+const char* const GAME_FILE_WAS_MISSING_NOTICE = "遊戲的檔案本來不見了，已經放回原本的檔案。";
 // After a restore of OuO_bkup.bin, followed by the older backups kept beside it.
 const char* const OLDER_BACKUPS_NOTICE =
     "如果遊戲裡的文字還不是原本的英文，原本的檔案可能在工具旁邊更早留下的備份裡：";
@@ -42,9 +48,13 @@ const char* const NO_BACKUP_REASON = "沒有備份檔，沒有東西可以還原
 const char* const BACKUP_IS_TRANSLATION_REASON =
     "這個備份是這個工具裝過的翻譯，不是遊戲原本的檔案，所以沒有還原";
 const char* const GAME_NOT_OURS_REASON =
-    "遊戲的檔案不是這個工具裝過的翻譯，也不是備份，所以沒有還原：\n"
-    "它可能是遊戲自己更新過的檔案，放回比較舊的備份可能讓遊戲出錯";
+    "遊戲的檔案和上次的備份不一樣（多半是遊戲更新了），所以沒有還原：\n"
+    "放回比較舊的備份可能讓遊戲出錯";
 const char* const NOTHING_TO_UNDO_REASON = "遊戲的檔案不是這個工具裝過的翻譯，沒有東西要還原";
+const char* const DAMAGED_COPIES_REASON =
+    "工具留著的原本檔案都損壞了，所以沒有還原，遊戲的檔案維持原樣";
+const char* const TWO_GAMES_REASON =
+    "這個翻譯也裝在別份遊戲上，分不出哪個原本檔案是這份遊戲的，所以沒有還原";
 // Followed by the library's own words in brackets.
 const char* const UNEXPECTED_REASON = "程式遇到意料之外的問題";
 
@@ -81,8 +91,14 @@ const char* const LINUX_READ_ONLY_FILE_ADVICE =
     "這個檔案是唯讀的：請先讓目前的使用者可以寫入它（例如 chmod u+w），再執行一次。";
 const char* const FOLDER_NOT_WRITABLE_ADVICE =
     "目前的使用者不能寫入這個資料夾：請先取得它的寫入權限，或改由它的擁有者執行。";
-// Followed by the older backups, one after another, on its line where they fit.
+// Each followed by paths, one a line.
 const char* const KEPT_BACKUPS_ADVICE = "工具旁邊還有更早留下的備份，其中可能有遊戲原本的檔案：";
+const char* const DAMAGED_COPIES_ADVICE = "這些檔案和工具當初存下的不一樣，不能放回遊戲：";
+const char* const TWO_GAMES_ADVICE =
+    "原本的檔案是下面其中一個。確認是哪一個之後，請手動把它複製到遊戲的資料夾，\n"
+    "改名為 LocalizedText_en_us.bin：";
+const char* const GAME_NOT_OURS_ADVICE =
+    "遊戲現在的檔案不是翻譯，不用還原；要再裝中文，請執行「安裝中文」。";
 const char* const LAUNCHER_REPAIR_ADVICE =
     "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能：\n"
     "Steam：在遊戲上按右鍵 →「內容」→「已安裝的檔案」→「驗證遊戲檔案的完整性」。";

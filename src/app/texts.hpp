@@ -19,7 +19,10 @@ extern const char* const WAITING_NOTICE;
 extern const char* const USER_WAITING_NOTICE;
 extern const char* const ANOTHER_RUN_WAITING_NOTICE;
 extern const char* const BACKUP_KEPT_NOTICE;
+extern const char* const BACKUP_IN_USERS_FOLDER_NOTICE;
+extern const char* const DAMAGED_BACKUP_KEPT_NOTICE;
 extern const char* const RESTORED_FROM_NOTICE;
+extern const char* const GAME_FILE_WAS_MISSING_NOTICE;
 extern const char* const OLDER_BACKUPS_NOTICE;
 
 // The report: "錯誤：<path>: <reason>", the reason on the next line where the path is long.
@@ -38,6 +41,8 @@ extern const char* const NO_BACKUP_REASON;
 extern const char* const BACKUP_IS_TRANSLATION_REASON;
 extern const char* const GAME_NOT_OURS_REASON;
 extern const char* const NOTHING_TO_UNDO_REASON;
+extern const char* const DAMAGED_COPIES_REASON;
+extern const char* const TWO_GAMES_REASON;
 extern const char* const UNEXPECTED_REASON;
 
 // The advice after a report, each line within an 80-column console.
@@ -54,6 +59,9 @@ extern const char* const GAME_WRITE_PROTECTED_ADVICE;
 extern const char* const LINUX_READ_ONLY_FILE_ADVICE;
 extern const char* const FOLDER_NOT_WRITABLE_ADVICE;
 extern const char* const KEPT_BACKUPS_ADVICE;
+extern const char* const DAMAGED_COPIES_ADVICE;
+extern const char* const TWO_GAMES_ADVICE;
+extern const char* const GAME_NOT_OURS_ADVICE;
 extern const char* const LAUNCHER_REPAIR_ADVICE;
 
 }  // namespace texts

@@ -10,9 +10,11 @@
 // Something the player should know, which does not stop the run.
 struct Notice {
     enum Kind {
-        ReplacementMissing,  // no replacement beside the program
-        GameFileMissing,     // no file of the game below the install folder
-        BackupKept,          // the old backup, kept under a new name: `path`
+        ReplacementMissing,   // no replacement beside the program
+        GameFileMissing,      // no file of the game below the install folder
+        BackupKept,           // the old backup of another English, kept under a new name: `path`
+        BackupInUsersFolder,  // the old backup of another English, kept in the user's copy: `path`
+        DamagedBackupKept,    // the old backup held no English the tool knows; kept as `path`
     };
     Kind kind;
     std::string path;  // the place it is about
@@ -29,18 +31,21 @@ class Refused : public std::exception {
         BackupIsTranslation,  // the backup is a translation the tool installed, not the original
         GameNotOurs,          // the game's file is neither the backup nor a known translation
         NothingToUndo,        // no backup, and the game's file is no translation the tool knows
+        Damaged,              // every copy of the original holds other bytes than it should
+        TwoGames,             // the index knows two games' English below the translation
     };
 
-    // `kept`: the older backups kept beside the program, which may hold the original.
-    Refused(std::string path, Why why, std::vector<std::string> kept = {})
+    // `paths`: the older backups kept beside the program, which may hold the original; for
+    // Damaged, the damaged copies; for TwoGames, the copies of either English.
+    Refused(std::string path, Why why, std::vector<std::string> paths = {})
         : path_(std::move(path)),
           why_(why),
-          kept_(std::move(kept)),
+          paths_(std::move(paths)),
           summary_(path_ + ": refused, " + std::to_string(static_cast<int>(why))) {}
 
     const std::string& path() const { return path_; }
     Why why() const { return why_; }
-    const std::vector<std::string>& kept() const { return kept_; }
+    const std::vector<std::string>& paths() const { return paths_; }
 
     // The path and why, for a developer; a player reads the programs' own words.
     const char* what() const noexcept override { return summary_.c_str(); }
@@ -48,6 +53,6 @@ class Refused : public std::exception {
   private:
     std::string path_;
     Why why_;
-    std::vector<std::string> kept_;
+    std::vector<std::string> paths_;
     std::string summary_;
 };

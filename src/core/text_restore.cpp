@@ -1,36 +1,46 @@
 #include "core/text_restore.hpp"
 
-#include <algorithm>
-#include <tuple>
-
 #include "core/game_layout.hpp"
-#include "core/install_record.hpp"
-#include "core/originals.hpp"
+#include "core/ledger.hpp"
 #include "files/probes.hpp"
-#include "files/reading.hpp"
 #include "files/safe_write.hpp"
 
 namespace {
 
-// The older backups kept beside the program, in the order of their numbers. A number is compared
-// as its digits, shorter first: a name the player made may hold more digits than any integer.
-std::vector<std::string> kept_backups(const files::Place& program_folder) {
-    std::vector<std::tuple<size_t, std::string, std::string>> kept;
-    for (const std::string& name : files::names_in(program_folder)) {
-        if (is_kept_backup_name(name)) {
-            const size_t start = name.find('.') + 1;
-            std::string digits = name.substr(start, name.rfind('.') - start);
-            digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-            kept.emplace_back(digits.size(), digits,
-                              files::joined(program_folder, "\\" + name).path);
-        }
+// What the restore puts back: a copy that holds the English the index knows, or else the backup
+// beside the program, which holds no translation and no damage the index can tell.
+struct Source {
+    files::Place place;
+    formats::Fingerprint holds;
+    bool is_backup;
+};
+
+// The copy to put back. Throws Refused when there is none: nothing then is written.
+Source source_of(const std::optional<Ledger::English>& english, const files::Place& backup,
+                 bool game_holds_translation, const files::Place& dest, Ledger& ledger) {
+    if (english && english->copy) {
+        const formats::Fingerprint& original = english->entry.original;
+        const bool from_backup = ledger.holds(backup, original);
+        return {from_backup ? backup : *english->copy, original, from_backup};
     }
-    std::sort(kept.begin(), kept.end());
-    std::vector<std::string> places;
-    for (const auto& [length, digits, place] : kept) {
-        places.push_back(place);
+    const std::vector<std::string>& kept = ledger.kept_backups();
+    if (english && !english->damaged.empty()) {
+        throw Refused(files::shown_path(dest), Refused::Damaged, english->damaged);
     }
-    return places;
+    if (!files::path_is_taken(backup)) {
+        // Without a backup there is nothing to put back; but where the game holds something else
+        // than a translation, nothing was installed from here that needs undoing.
+        const bool nothing_installed = !game_holds_translation && files::path_exists(dest);
+        throw Refused(nothing_installed ? files::shown_path(dest) : backup.path,
+                      nothing_installed ? Refused::NothingToUndo : Refused::NoBackup, kept);
+    }
+    if (ledger.translation_in(backup)) {
+        throw Refused(backup.path, Refused::BackupIsTranslation, kept);
+    }
+    if (ledger.holds_known_english(backup) == false) {
+        throw Refused(files::shown_path(dest), Refused::Damaged, {files::shown_path(backup)});
+    }
+    return {backup, ledger.fingerprint_of(backup), true};
 }
 
 }  // namespace
@@ -38,50 +48,35 @@ std::vector<std::string> kept_backups(const files::Place& program_folder) {
 Restored restore_the_bin(const files::Place& install_folder, const files::Place& program_folder,
                          const std::optional<files::Place>& user_folder) {
     const files::Place backup = files::joined(program_folder, BACKUP_NAME);
-    const files::Place src = files::joined(program_folder, FILE_NAME);
     const files::Place dest = game_file_of(install_folder);
-    const Originals originals(user_folder);
-    std::vector<formats::Fingerprint> installed =
-        read_records(records_of(program_folder, user_folder));
-    add_all(installed, originals.installed());
-    // The replacement beside the program is a translation, recorded or not.
-    const files::Place* replacement = files::path_exists(src) ? &src : nullptr;
-    const bool game_file_there = files::path_exists(dest);
+    Ledger ledger(program_folder, user_folder, files::joined(program_folder, FILE_NAME));
+    const bool game_there = files::path_exists(dest);
     const std::optional<formats::Fingerprint> in_game =
-        game_file_there ? translation_in(dest, replacement, installed) : std::nullopt;
-
-    // The original below the translation in the game, as the index knows it, when the backup
-    // here is not that one.
-    if (in_game) {
-        if (const std::optional<Originals::Copy> copy =
-                originals.original_under(*in_game, files::shown_path(dest))) {
-            const bool backup_is_it =
-                files::path_exists(backup) && files::fingerprint_of(backup) == copy->entry.original;
-            if (!backup_is_it) {
-                files::copy_file_contents(copy->place, dest);
-                return {Restored::PutBack, files::shown_path(copy->place), {}};
-            }
+        game_there ? ledger.translation_in(dest) : std::nullopt;
+    // The English below the translation in the game, or last saved from a game's file that is gone.
+    const std::optional<Ledger::English> english =
+        in_game || !game_there ? ledger.english_of(in_game, files::shown_path(dest)) : std::nullopt;
+    if (english && !english->either.empty()) {
+        throw Refused(files::shown_path(dest), Refused::TwoGames, english->either);
+    }
+    const Source source = source_of(english, backup, in_game.has_value(), dest, ledger);
+    // Over a file that is no translation, the restore writes only where the tool keeps its bytes:
+    // else it is the game's own newer file, which the older English could break.
+    if (game_there && !in_game) {
+        if (ledger.holds(dest, source.holds)) {
+            return {Restored::AlreadyThere, std::nullopt, {}, false};
+        }
+        if (!ledger.keeps_elsewhere(dest)) {
+            throw Refused(files::shown_path(dest), Refused::GameNotOurs, ledger.kept_backups());
         }
     }
-
-    if (!files::path_exists(backup)) {
-        // Without a backup there is nothing to put back; but where the game holds no translation
-        // either, nothing was installed from here that needs undoing.
-        if (game_file_there && !in_game) {
-            throw Refused(files::shown_path(dest), Refused::NothingToUndo,
-                          kept_backups(program_folder));
-        }
-        throw Refused(backup.path, Refused::NoBackup, kept_backups(program_folder));
+    files::Writes writes;
+    if (!writes.copy_last_checked(source.place, dest, source.holds)) {
+        throw Refused(files::shown_path(dest), Refused::Damaged, {files::shown_path(source.place)});
     }
-    if (translation_in(backup, replacement, installed)) {
-        throw Refused(backup.path, Refused::BackupIsTranslation, kept_backups(program_folder));
+    writes.commit();
+    if (!source.is_backup) {
+        return {Restored::PutBack, files::shown_path(source.place), {}, !game_there};
     }
-    if (files::files_hold_same_bytes(dest, backup)) {
-        return {Restored::AlreadyThere, std::nullopt, {}};
-    }
-    if (!in_game) {
-        throw Refused(files::shown_path(dest), Refused::GameNotOurs, kept_backups(program_folder));
-    }
-    files::copy_file_contents(backup, dest);
-    return {Restored::PutBack, std::nullopt, kept_backups(program_folder)};
+    return {Restored::PutBack, std::nullopt, ledger.kept_backups(), !game_there};
 }

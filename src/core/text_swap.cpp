@@ -3,40 +3,18 @@
 #include <chrono>
 
 #include "core/game_layout.hpp"
-#include "core/install_record.hpp"
-#include "core/originals.hpp"
-#include "files/failure.hpp"
+#include "core/ledger.hpp"
 #include "files/probes.hpp"
-#include "files/reading.hpp"
 #include "files/safe_write.hpp"
 
 namespace {
 
-// Saves the game's file, which is no known translation, as the backup, and returns its
-// fingerprint. An old backup of other bytes is kept under a numbered name: the program cannot tell
-// which of the two is the original.
-formats::Fingerprint save_original(const files::Place& dest, const files::Place& backup,
-                                   const files::Place& program_folder, const Tell& tell,
-                                   files::FlushLater& later) {
-    if (files::path_is_taken(backup) && files::files_hold_same_bytes(backup, dest)) {
-        return files::fingerprint_of(backup);  // saved already
-    }
-    const files::KeptCopy saved =
-        files::copy_keeping_old(dest, backup, program_folder, kept_backup_name, &later);
-    if (saved.kept) {
-        tell({Notice::BackupKept, saved.kept->path});
-    }
-    return saved.copied;
-}
-
-// Whether the file holds the bytes of the fingerprint now; false when it cannot be read.
-bool holds_now(const files::Place& file, const formats::Fingerprint& fingerprint) {
-    try {
-        return files::fingerprint_of(file) == fingerprint;
-    } catch (const files::Failure&) {
-        return false;
-    }
-}
+// The files of a swap: the backup and the replacement beside the program, and the game's file.
+struct Swap {
+    files::Place backup;
+    files::Place src;
+    files::Place dest;
+};
 
 std::string now_text() {
     return formats::utc_text(std::chrono::duration_cast<std::chrono::seconds>(
@@ -44,85 +22,107 @@ std::string now_text() {
                                  .count());
 }
 
+// Saves the game's file, which holds no translation, as the backup, unless the backup holds it
+// already, and keeps the user's copy of it. An old backup of other bytes is kept under a numbered
+// name unless the user's folder keeps a good copy of it: the program cannot tell which of the two
+// is the original. Returns the index entry of the English saved.
+formats::IndexEntry save_original(const Swap& swap, const files::Place& program_folder,
+                                  Ledger& ledger, files::Writes& writes, const Tell& tell) {
+    const std::string backup_path = files::shown_path(swap.backup);
+    std::optional<formats::Fingerprint> saved;
+    if (files::path_is_taken(swap.backup)) {
+        const formats::Fingerprint old = ledger.fingerprint_of(swap.backup);
+        const std::optional<files::Place> copy = ledger.users_copy(old);
+        if (ledger.holds(swap.dest, old)) {
+            saved = old;
+        } else if (copy && ledger.copy_holds(*copy, old)) {
+            tell({Notice::BackupInUsersFolder, files::shown_path(*copy)});
+        } else {
+            writes.keep_old(program_folder, kept_backup_name, [tell](const files::Place& kept) {
+                tell({Notice::BackupKept, files::shown_path(kept)});
+            });
+        }
+    }
+    const bool copied = !saved;
+    if (copied) {
+        saved = writes.copy(swap.dest, swap.backup);
+    }
+    ledger.keep_copy(*saved, copied ? swap.dest : swap.backup, &swap.dest, writes);
+    return {{}, *saved, now_text(), files::shown_path(swap.dest), backup_path};
+}
+
+// The English below the translation in the game, which the index knows, kept whole in this folder
+// and in the user's: a backup that is missing, a translation, or damaged, and a user's copy that
+// is missing or damaged, are made again from a good copy. A backup that an older version saved
+// before the user's copies were kept is the English. Returns its index entry for this install;
+// nothing where the tool does not know it.
+std::optional<formats::IndexEntry> keep_english_under(const formats::Fingerprint& translation,
+                                                      const Swap& swap,
+                                                      const files::Place& program_folder,
+                                                      Ledger& ledger, files::Writes& writes,
+                                                      const Tell& tell) {
+    const std::string game = files::shown_path(swap.dest);
+    const std::optional<Ledger::English> english = ledger.english_of(translation, game);
+    if (!english && ledger.indexed() && files::path_is_taken(swap.backup) &&
+        !ledger.translation_in(swap.backup)) {
+        const formats::Fingerprint older = ledger.fingerprint_of(swap.backup);
+        ledger.keep_copy(older, swap.backup, nullptr, writes);
+        return formats::IndexEntry{{}, older, "", game, files::shown_path(swap.backup)};
+    }
+    if (!english || !english->either.empty() || !english->copy) {
+        return std::nullopt;
+    }
+    formats::IndexEntry over = english->entry;
+    over.game_file = game;
+    over.backup = files::shown_path(swap.backup);
+    if (!ledger.holds(swap.backup, over.original)) {
+        const bool missing = !files::path_is_taken(swap.backup);
+        if (missing || ledger.translation_in(swap.backup) ||
+            ledger.holds_known_english(swap.backup) == false) {
+            if (!missing) {
+                writes.keep_old(program_folder, kept_backup_name, [tell](const files::Place& kept) {
+                    tell({Notice::DamagedBackupKept, files::shown_path(kept)});
+                });
+            }
+            writes.copy_checked(*english->copy, swap.backup, over.original);
+        } else {
+            over.backup.clear();  // an English of another time, which stays
+        }
+    }
+    ledger.keep_copy(over.original, *english->copy, nullptr, writes);
+    return over;
+}
+
 }  // namespace
 
 void replace_the_bin(const files::Place& install_folder, const files::Place& program_folder,
                      const std::optional<files::Place>& user_folder, const Tell& tell) {
-    const files::Place backup = files::joined(program_folder, BACKUP_NAME);
-    const files::Place src = files::joined(program_folder, FILE_NAME);
-    const files::Place dest = game_file_of(install_folder);
-    const Records records = records_of(program_folder, user_folder);
-    Originals originals(user_folder);
-    // What this run writes beside the program and in the user's folder reaches the disk, a folder
-    // at a time, before the game's file is replaced.
-    files::FlushLater tool_flushes;
-    files::FlushLater user_flushes;
-
-    const bool src_exists = files::path_exists(src);
+    const Swap swap{files::joined(program_folder, BACKUP_NAME),
+                    files::joined(program_folder, FILE_NAME), game_file_of(install_folder)};
+    const bool src_exists = files::path_exists(swap.src);
     if (!src_exists) {
-        tell({Notice::ReplacementMissing, src.path});
+        tell({Notice::ReplacementMissing, swap.src.path});
     }
-    if (!files::path_exists(dest)) {
-        tell({Notice::GameFileMissing, files::shown_path(dest)});
+    if (!files::path_exists(swap.dest)) {
+        tell({Notice::GameFileMissing, files::shown_path(swap.dest)});
     }
     // Without a replacement there is nothing to install; refreshing the backup now would only
     // risk the one copy of the game's original.
     if (!src_exists) {
-        throw Refused(src.path, Refused::ReplacementMissing);
+        throw Refused(swap.src.path, Refused::ReplacementMissing);
     }
-    std::vector<formats::Fingerprint> installed = read_records(records);
-    add_all(installed, originals.installed());
-    // What this install replaces: the game's original, which the backup and the user's copy
-    // keep; or a translation, over which the index knows the original.
-    std::optional<formats::IndexEntry> over;
-    const std::optional<formats::Fingerprint> translation = translation_in(dest, &src, installed);
-    if (!translation) {
-        const formats::Fingerprint original =
-            save_original(dest, backup, program_folder, tell, tool_flushes);
-        originals.keep(backup, original, user_flushes);
-        over = formats::IndexEntry{
-            {}, original, now_text(), files::shown_path(dest), files::shown_path(backup)};
-    } else if (const std::optional<Originals::Copy> copy =
-                   originals.original_under(*translation, files::shown_path(dest))) {
-        // A folder without a backup keeps the English too, and so works alone.
-        over = copy->entry;
-        over->game_file = files::shown_path(dest);
-        if (!files::path_is_taken(backup)) {
-            files::link_or_copy(copy->place, backup, &tool_flushes);
-            over->backup = files::shown_path(backup);
-        }
-    } else if (originals.indexed() && files::path_is_taken(backup) &&
-               !is_recorded(installed, backup) && !files::files_hold_same_bytes(backup, src)) {
-        // Installed before the user's copies were kept: the folder's backup is the original.
-        const formats::Fingerprint original = files::fingerprint_of(backup);
-        originals.keep(backup, original, user_flushes);
-        over = formats::IndexEntry{
-            {}, original, "", files::shown_path(dest), files::shown_path(backup)};
-    }
+    Ledger ledger(program_folder, user_folder, swap.src);
+    files::Writes writes;
+    const std::optional<formats::Fingerprint> in_game = ledger.translation_in(swap.dest);
+    const std::optional<formats::IndexEntry> over =
+        in_game ? keep_english_under(*in_game, swap, program_folder, ledger, writes, tell)
+                : save_original(swap, program_folder, ledger, writes, tell);
+    // The game holds the replacement already: nothing to install again.
+    const formats::Fingerprint installed = in_game && ledger.holds(swap.src, *in_game)
+                                               ? *in_game
+                                               : writes.copy_last(swap.src, swap.dest);
     // Recorded before the new file takes the game file's place: a run that ended after it, with
     // the translation unrecorded, would leave the next run taking it for the original.
-    std::optional<formats::Fingerprint> written;
-    std::vector<RecordBefore> before;
-    try {
-        files::install_file_contents(src, dest, [&](const formats::Fingerprint& fingerprint) {
-            written = fingerprint;
-            add_to_records(records, fingerprint, before, tool_flushes, user_flushes);
-            if (over) {
-                over->installed = fingerprint;
-                originals.add(*over, user_flushes);
-            }
-            try {
-                user_flushes.flush();
-            } catch (const files::Failure&) {
-                // The user's folder is passed over where it fails, as its writes are.
-            }
-            tool_flushes.flush();
-        });
-    } catch (...) {
-        // Not in the game after all: the records must not name it.
-        if (written && !holds_now(dest, *written)) {
-            take_back(before);
-        }
-        throw;
-    }
+    ledger.record(installed, over, writes);
+    ledger.commit(writes, swap.dest, installed);
 }

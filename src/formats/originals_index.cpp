@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "formats/record_text.hpp"
+#include "formats/utf16.hpp"
 
 namespace formats {
 
@@ -52,12 +53,12 @@ std::string index_text(const std::vector<IndexEntry>& entries) {
     return text;
 }
 
-std::vector<IndexEntry> parse_index(const std::string& bytes) {
-    const bool marked = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0;
+std::optional<std::vector<IndexEntry>> parse_index(const std::string& bytes) {
+    const std::vector<std::string> lines = lines_of_text(bytes);
     std::vector<IndexEntry> entries;
-    for (std::string line : split(marked ? bytes.substr(3) : bytes, '\n')) {
-        while (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    for (const std::string& line : lines) {
+        if (!is_valid_utf8(line) || line.find('\0') != std::string::npos) {
+            return std::nullopt;
         }
         if (std::optional<IndexEntry> entry = parse_entry(line)) {
             entries.push_back(*entry);

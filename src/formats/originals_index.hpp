@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,9 +26,12 @@ struct IndexEntry {
 // The index's text, in the one form the program writes.
 std::string index_text(const std::vector<IndexEntry>& entries);
 
-// The entries that a text holds, in their order, with or without a UTF-8 byte-order mark and
-// whatever the line ends; a line that does not read (cut short, changed) is passed over.
-std::vector<IndexEntry> parse_index(const std::string& text);
+// The entries that a text holds, in their order, however a text editor has left it (as a record
+// of installed translations is read: UTF-8 or UTF-16, any line ends, blank lines); a line that
+// does not read (cut short, changed) is passed over. Nothing when the text is in a form this
+// program cannot read (another encoding: bytes that are no UTF-8, or NULs), which it must not
+// write over.
+std::optional<std::vector<IndexEntry>> parse_index(const std::string& text);
 
 // The moment, given in seconds since 1970 (UTC), as the index writes it.
 std::string utc_text(std::int64_t seconds);

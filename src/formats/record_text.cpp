@@ -54,22 +54,6 @@ std::vector<std::string> fields_of(const std::string& line) {
     return fields;
 }
 
-// The text as UTF-8: a UTF-16 text, as its byte-order mark says, decoded; a UTF-8 mark dropped.
-std::string as_utf8(const std::string& bytes) {
-    const bool little = bytes.compare(0, 2, "\xFF\xFE") == 0;
-    const bool big = bytes.compare(0, 2, "\xFE\xFF") == 0;
-    if (!little && !big) {
-        return bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
-    }
-    std::u16string units;
-    for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
-        const unsigned first = static_cast<unsigned char>(bytes[at]);
-        const unsigned second = static_cast<unsigned char>(bytes[at + 1]);
-        units.push_back(static_cast<char16_t>(little ? first | second << 8 : first << 8 | second));
-    }
-    return utf16_to_utf8(units.data(), units.size());
-}
-
 }  // namespace
 
 // A line cut short never reads as another fingerprint: each hash must have all its digits.
@@ -89,20 +73,39 @@ std::optional<Fingerprint> parse_fingerprint(const std::string& line) {
 }
 
 std::vector<Fingerprint> parse_record(const std::string& bytes) {
-    const std::string text = as_utf8(bytes);
     std::vector<Fingerprint> installed;
+    for (const std::string& line : lines_of_text(bytes)) {
+        if (std::optional<Fingerprint> fingerprint = parse_fingerprint(line)) {
+            installed.push_back(*fingerprint);
+        }
+    }
+    return installed;
+}
+
+std::vector<std::string> lines_of_text(const std::string& bytes) {
+    const bool little = bytes.compare(0, 2, "\xFF\xFE") == 0;
+    const bool big = bytes.compare(0, 2, "\xFE\xFF") == 0;
+    std::string text = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? bytes.substr(3) : bytes;
+    if (little || big) {
+        std::u16string units;
+        for (size_t at = 2; at + 1 < bytes.size(); at += 2) {
+            const unsigned first = static_cast<unsigned char>(bytes[at]);
+            const unsigned second = static_cast<unsigned char>(bytes[at + 1]);
+            units.push_back(
+                static_cast<char16_t>(little ? first | second << 8 : first << 8 | second));
+        }
+        text = utf16_to_utf8(units.data(), units.size());
+    }
+    std::vector<std::string> lines;
     size_t start = 0;
     while (start < text.size()) {
         // A line ends at "\n", "\r\n" or a lone "\r".
         size_t end = text.find_first_of("\r\n", start);
         end = end == std::string::npos ? text.size() : end;
-        if (std::optional<Fingerprint> fingerprint =
-                parse_fingerprint(text.substr(start, end - start))) {
-            installed.push_back(*fingerprint);
-        }
-        start = end + 1;
+        lines.push_back(text.substr(start, end - start));
+        start = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
-    return installed;
+    return lines;
 }
 
 std::string record_text(const std::vector<Fingerprint>& installed) {

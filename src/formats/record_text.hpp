@@ -20,6 +20,10 @@ std::string record_text(const std::vector<Fingerprint>& installed);
 // without the header. A line that does not read (cut short, changed) is passed over.
 std::vector<Fingerprint> parse_record(const std::string& text);
 
+// The lines of a text that an editor may have saved in any of those forms, as UTF-8, without
+// their ends; blank lines too.
+std::vector<std::string> lines_of_text(const std::string& bytes);
+
 // One fingerprint as a record's line gives it, "<size> <head> <hash>", and back: blanks and tabs
 // around and between the fields, hexadecimal digits of either case.
 std::string fingerprint_text(const Fingerprint& fingerprint);

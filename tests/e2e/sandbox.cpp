@@ -1,10 +1,13 @@
 #include "sandbox.hpp"
 
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <stdexcept>
 
+#include "formats/fingerprint.hpp"
+#include "formats/originals_index.hpp"
 #include "wine.hpp"
 
 namespace {
@@ -167,6 +170,18 @@ Outcome SandboxTest::run(Launch launch) {
     const std::vector<std::string> machine = link_drives(launch.as_nobody);
     launch.env.insert(launch.env.begin(), machine.begin(), machine.end());
     return run_program(launch);
+}
+
+std::string SandboxTest::users_copy_of(const std::string& original) const {
+    formats::Fingerprinting fingerprinting;
+    fingerprinting.add(original.data(), original.size());
+    const std::string name = formats::original_file_name(fingerprinting.result());
+    if (!under_wine()) {
+        return text_of(user_folder() / "originals" / name);
+    }
+    const passwd* user = getpwuid(getuid());
+    return std::string("C:\\users\\") + user->pw_name + "\\AppData\\Local\\ouo-patch\\originals\\" +
+           name;
 }
 
 std::string SandboxTest::lines(const std::string& text) const {

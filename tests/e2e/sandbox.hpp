@@ -61,6 +61,9 @@ class SandboxTest : public TempFolderTest {
     // The user's own folder of the tool, where the record shared by every tool folder lies.
     fs::path user_folder(bool as_nobody = false) const;
 
+    // The user's copy of an original with these bytes, as the programs name it.
+    std::string users_copy_of(const std::string& original) const;
+
     // The text as the program writes it: with this host's line break.
     std::string lines(const std::string& text) const;
 

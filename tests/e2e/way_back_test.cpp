@@ -98,9 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "這個備份是這個工具裝過的翻譯，不是遊戲原本的檔案，所以沒有還原", "kept",
                     "ZH2"},
         RestoreCase{"TheGameHasAFileOfItsOwn", false, "EN1", "<missing>", "EN2", 1, "", "game",
-                    "遊戲的檔案不是這個工具裝過的翻譯，也不是備份，所以沒有還原：\n"
-                    "它可能是遊戲自己更新過的檔案，放回比較舊的備份可能讓遊戲出錯",
-                    "", "EN2"},
+                    GAME_NOT_OURS.c_str(), GAME_NOT_OURS_ADVICE, "EN2"},
         // Nothing to undo: no repair is asked for, as if the English were lost.
         RestoreCase{"NothingWasInstalled", false, "<missing>", "<missing>", "EN2", 1, "", "game",
                     "遊戲的檔案不是這個工具裝過的翻譯，沒有東西要還原", "", "EN2"}),
@@ -120,20 +118,7 @@ struct Journey {
     bool from_the_users_copy;  // the restore says that it took the user's copy
 };
 
-struct JourneyTest : SandboxTest, ::testing::WithParamInterface<Journey> {
-    // The user's copy of that original, as the restore names it.
-    std::string users_copy_of(const std::string& original) {
-        formats::Fingerprinting fingerprinting;
-        fingerprinting.add(original.data(), original.size());
-        const std::string name = formats::original_file_name(fingerprinting.result());
-        if (!under_wine()) {
-            return text_of(user_folder() / "originals" / name);
-        }
-        const passwd* user = getpwuid(getuid());
-        return std::string("C:\\users\\") + user->pw_name +
-               "\\AppData\\Local\\ouo-patch\\originals\\" + name;
-    }
-};
+struct JourneyTest : SandboxTest, ::testing::WithParamInterface<Journey> {};
 
 void PrintTo(const Journey& journey, std::ostream* out) {
     *out << journey.name;
@@ -196,16 +181,26 @@ INSTANTIATE_TEST_SUITE_P(
             "OnlyTheUsersCopyLeft", {"A:ZH1", "B:ZH2", "delete:A", "delete:backup"}, "EN1", true}),
     [](const ::testing::TestParamInfo<Journey>& info) { return info.param.name; });
 
-// The game updates its file: the older backup is kept under a new name, and the run says so.
-TEST_F(SandboxTest, AGameUpdateKeepsTheOlderBackupAside) {
+// The game updates its file: the older backup stays in the user's folder, checked, or where it is
+// not there, is kept beside the tool under a new name; the run says where.
+TEST_F(SandboxTest, AGameUpdateKeepsTheOlderBackup) {
     const fs::path game = make_game("E:\\Quorlan Games", "EN1");
     ASSERT_EQ(run().status, 0);
     write_file(game, "EN2");
-    const Outcome outcome = run();
+    Outcome outcome = run();
+    const std::string users_copy = users_copy_of("EN1");
+    EXPECT_EQ(outcome.out, lines(after_path(BACKUP_IN_USERS_FOLDER, "", users_copy) + "\n" + DONE))
+        << outcome.err;
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "EN2");
+    EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.1.bin"));
+
+    fs::remove_all(user_folder());
+    write_file(game, "EN3");
+    outcome = run();
     const std::string kept = shown("D:\\Tools\\OuO_bkup.1.bin");
     EXPECT_EQ(outcome.out, lines(after_path(BACKUP_KEPT, "", kept) + "\n" + DONE)) << outcome.err;
-    EXPECT_EQ(read_file(program_folder / "OuO_bkup.1.bin"), "EN1");
-    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "EN2");
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.1.bin"), "EN2");
+    EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "EN3");
 }
 
 // --- runs at once ------------------------------------------------------------------------------

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # A SIGKILL keeps the page cache, so the kill test cannot see a missing flush. This records the
-# calls of a whole run (the backup and the user's copy of it, the two records, the index of the
-# copies, then the game's file) with strace and checks their order; then of a run after a game
-# update, which keeps the older backup aside.
+# calls of a whole run (the backup, the two records, the index of the copies, the user's copy of
+# the original, which is the game's file under a second name, then the game's file) with strace
+# and checks their order; then of a run after a game update, and of a run that keeps the older
+# backup aside, and of one that only mends the user's copy.
 #   flush_order_test.sh <ouo-patch>
 set -euo pipefail
 program=$1
@@ -36,13 +37,23 @@ check_run() {
 }
 
 traced_run
-# The backup, the user's copy of it (a second name of the same file), the records of what was
-# installed (beside the program and the user's own), the index of the user's copies, and the
-# game's file.
+# The backup, the user's copy of the original (a second name of the game's file), the records of
+# what was installed (beside the program and the user's own), the index of the user's copies, and
+# the game's file.
 check_run "a first run" 6
 printf 'updated by the game' >"$game"
 traced_run
-# The older backup kept aside, the new backup, the user's copy of it, the index, and the game's
-# file; the records know the text.
-check_run "a run after a game update" 5
+# The new backup, the user's copy of it, the index, and the game's file; the records know the
+# text, and the user's folder keeps the older backup.
+check_run "a run after a game update" 4
+rm -rf "$XDG_DATA_HOME"
+printf 'updated again' >"$game"
+traced_run
+# The older backup kept aside, which the user's folder no longer holds; the new backup, the user's
+# copy, the user's record, the index, and the game's file.
+check_run "a run after a game update that keeps the older backup aside" 6
+rm -f "$XDG_DATA_HOME"/ouo-patch/originals/*.bin
+traced_run
+# Only the user's copy, made again from the backup: the game holds the text already.
+check_run "a run that mends the user's copy" 1
 checks_done

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
 # A replacement rewritten while a run is under way (an unpacker still writing it, a sync client
 # putting a newer copy in its place): the record of installed translations lists exactly what is
-# in the game's file, however the rewrite falls. strace slows every fsync down, which widens the
-# run into seconds; the replacement is rewritten while the backup is being flushed, in place and
-# by a rename, and while the game's new file is being flushed, after the copy: a fingerprint taken
-# from the replacement then, and not from the bytes written, would name bytes never installed.
+# in the game's file, however the rewrite falls. strace slows every fsync and every kernel copy
+# down, which widens the run into seconds. The run writes every new file first, then flushes them.
+# The replacement is rewritten by a rename as the backup's new file appears (the run reads the
+# replacement later, or has read it already) and as the game's new file appears (the run copies the
+# replacement it opened), and in place once the game's new file holds the whole replacement, while
+# the new files are flushed: a fingerprint taken from the replacement then, and not from the bytes
+# written, would name bytes never installed.
 #   rewritten_replacement_test.sh <ouo-patch>
 set -euo pipefail
 root=$(mktemp -d)
@@ -24,31 +27,35 @@ fingerprint() {
     "$(xxhsum -H1 "$1" | cut -d' ' -f1)"
 }
 
-cases=("the backup|in place" "the backup|by a rename" "the game's file|by a rename")
+cases=("the backup's new file appears|by a rename" "the game's new file appears|by a rename"
+  "the game's new file is whole|in place")
 for case in "${cases[@]}"; do
-  flushed=${case%%|*}
+  moment=${case%%|*}
   how=${case#*|}
-  if [ "$flushed" = "the backup" ]; then
-    new_file="$root/d/Tools/.OuO_bkup.bin.*.ouo-partial"
-  else
-    new_file="$(dirname "$game")/.LocalizedText_en_us.bin.*.ouo-partial"
-  fi
+  new_file="$(dirname "$game")/.LocalizedText_en_us.bin.*.ouo-partial"
+  size=0
+  case $moment in
+    "the backup's new file appears") new_file="$root/d/Tools/.OuO_bkup.bin.*.ouo-partial" ;;
+    "the game's new file is whole") size=$(stat -c %s "$root/ref/first") ;;
+  esac
   make_game "$root/d/Quorlan Games" ""
   cp "$root/ref/english" "$game"
   cp "$root/ref/first" "$root/d/Tools/LocalizedText_en_us.bin"
   rm -rf "$root/d/Tools/OuO_"* "$XDG_DATA_HOME"
-  strace -f -o /dev/null -e trace=fsync -e inject=fsync:delay_enter=700000 \
+  strace -f -o /dev/null -e trace=fsync,copy_file_range -e inject=fsync:delay_enter=700000 \
+    -e inject=copy_file_range:delay_exit=300000 \
     "$root/d/Tools/ouo-patch" >"$root/out" 2>&1 &
   run=$!
-  # The new file is there and being flushed: for the backup, the run reads the replacement later,
-  # or has read it already; for the game's file, the run has copied the replacement into it.
   seen=no
   for _ in $(seq 500); do
-    compgen -G "$new_file" >/dev/null && { seen=yes; break; }
+    while IFS= read -r file; do
+      if [ -f "$file" ] && [ "$(stat -c %s "$file")" -ge "$size" ]; then seen=yes; fi
+    done < <(compgen -G "$new_file" || true)
+    [ "$seen" = yes ] && break
     sleep 0.01
   done
   # Without the new file seen, the rewrite would come at no known moment of the run.
-  what="rewritten $how while $flushed is flushed"
+  what="rewritten $how when $moment"
   if [ "$seen" = no ]; then
     failed_check "$what: the run never showed the new file"
     wait "$run" || true

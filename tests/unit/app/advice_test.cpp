@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "app/console.hpp"
+#include "app/console_lines.hpp"
 #include "app/report.hpp"
 #include "app/texts.hpp"
 #include "core/notices.hpp"
@@ -124,8 +125,15 @@ TEST(ReportTest, NamesThePlaceAndTheReasonInTheProgramsWords) {
                         Program::Restore),
               no_backup + "\n" + texts::KEPT_BACKUPS_ADVICE + "D:\\Tools\\OuO_bkup.1.bin");
     EXPECT_EQ(report_of(Refused("D:\\x.bin", Refused::GameNotOurs), Program::Restore),
-              prefix + "D:\\x.bin: " + texts::GAME_NOT_OURS_REASON)
+              on_one_line_if_it_fits(prefix + "D:\\x.bin", ": ", texts::GAME_NOT_OURS_REASON) +
+                  "\n" + texts::GAME_NOT_OURS_ADVICE)
         << "the English is most likely in the game";
+    EXPECT_EQ(report_of(Refused("D:\\x.bin", Refused::Damaged, {"D:\\Tools\\OuO_bkup.bin"}),
+                        Program::Restore),
+              prefix + "D:\\x.bin: " + texts::DAMAGED_COPIES_REASON + "\n" +
+                  texts::DAMAGED_COPIES_ADVICE + "D:\\Tools\\OuO_bkup.bin\n" +
+                  texts::LAUNCHER_REPAIR_ADVICE)
+        << "the damaged copies named, and where else the English is";
     EXPECT_EQ(report_of(Refused("D:\\x.bin", Refused::NothingToUndo), Program::Restore),
               prefix + "D:\\x.bin: " + texts::NOTHING_TO_UNDO_REASON)
         << "nothing was lost: no repair to point to";
@@ -157,13 +165,14 @@ TEST(ReportTest, PutsWhatFollowsALongPathOnTheNextLine) {
     const std::string game =
         "C:\\Program Files (x86)\\Quorlan Games\\Tarnwick\\live\\PatcherData\\PatchableFiles\\"
         "GamePlayData\\LocalizedText_en_us.bin";
-    EXPECT_EQ(report_of(Refused(game, Refused::GameNotOurs), Program::Restore),
-              prefix + game + "\n" + texts::GAME_NOT_OURS_REASON);
+    EXPECT_EQ(report_of(Refused(game, Refused::NothingToUndo), Program::Restore),
+              prefix + game + "\n" + texts::NOTHING_TO_UNDO_REASON);
+    // Several paths: one a line, as none is broken in the middle.
     const std::string kept = "D:\\遊戲工具\\ouo-patch 第二版\\OuO_bkup.1.bin";
     EXPECT_EQ(report_of(Refused("D:\\Tools\\OuO_bkup.bin", Refused::NoBackup, {kept, kept}),
                         Program::Restore),
               prefix + "D:\\Tools\\OuO_bkup.bin: " + texts::NO_BACKUP_REASON + "\n" +
-                  texts::KEPT_BACKUPS_ADVICE + "\n" + kept + "、" + kept);
+                  texts::KEPT_BACKUPS_ADVICE + "\n" + kept + "\n" + kept);
     // Where the reason just fits, it stays on the path's line.
     std::string path = "D:\\";
     while (formats::columns_of(prefix + path + "x: " + texts::ENDED_EARLY_REASON) < 80) {
@@ -180,24 +189,27 @@ TEST(ReportTest, PutsWhatFollowsALongPathOnTheNextLine) {
 // What to do about a file held open depends on whose file it is: the game's is held by the game
 // or its launcher; the tool's own, by whatever opened it beside the tool.
 TEST(ReportTest, AdvisesByWhoseFileItIs) {
-    const std::vector<std::string> tool_folders = {"D:\\Tools", "C:\\Users\\me\\ouo-patch"};
+    const std::vector<std::string> tool_folders = {"D:\\Quorlan", "C:\\Users\\me\\ouo-patch"};
     const struct {
         std::string path;
         FileOf file;
     } cases[] = {
-        {"D:\\Tools\\LocalizedText_en_us.bin", FileOf::Tool},
-        {"D:\\Tools", FileOf::Tool},
+        {"D:\\Quorlan\\LocalizedText_en_us.bin", FileOf::Tool},
+        {"D:\\Quorlan", FileOf::Tool},
         {"C:\\Users\\me\\ouo-patch\\OuO_installed.txt", FileOf::Tool},
-        {"D:\\Tools 2\\LocalizedText_en_us.bin", FileOf::Game},
+        // Only beginning with a tool folder's text makes no file the tool's.
+        {"D:\\Quorlan Games\\Tarnwick\\LocalizedText_en_us.bin", FileOf::Game},
         {"D:\\Games\\Quorlan Games\\LocalizedText_en_us.bin", FileOf::Game},
     };
+    // A medium that takes no writes: the advice differs by whose file it is on both systems.
+    const os::Error write_protected = os::THIS_SYSTEM == os::System::Windows ? 19 : 30;
+    ASSERT_EQ(os::kind_of(write_protected), ErrorKind::WriteProtected);
     for (const auto& c : cases) {
-        const std::string report = report_of(
-            files::Failure(c.path, Step::Replace, os::ACCESS_DENIED), Program::Patch, tool_folders);
-        EXPECT_EQ(report.substr(report.find('\n') + 1),
-                  advice_for(os::THIS_SYSTEM, os::kind_of(os::ACCESS_DENIED), Step::Replace,
-                             os::is_elevated(), Program::Patch, c.file))
-            << c.path;
+        const std::string report = report_of(files::Failure(c.path, Step::Replace, write_protected),
+                                             Program::Patch, tool_folders);
+        const std::string advice = c.file == FileOf::Tool ? texts::WRITE_PROTECTED_ADVICE
+                                                          : texts::GAME_WRITE_PROTECTED_ADVICE;
+        EXPECT_EQ(report.substr(report.size() - advice.size()), advice) << c.path;
     }
 }
 

@@ -247,8 +247,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "ZH1",
                 {},
                 "EN1"},
-        Journey{"AGameUpdateThenANewVersion",
-                {"A:ZH1", "game:EN2", "A:ZH2"},
+        // The user's folder keeps the English before the update: not kept beside the tool again.
+        Journey{
+            "AGameUpdateThenANewVersion", {"A:ZH1", "game:EN2", "A:ZH2"}, "EN2", "ZH2", {}, "EN2"},
+        // Where the user's folder has no copy of it, it is.
+        Journey{"AGameUpdateWithoutTheUsersCopy",
+                {"A:ZH1", "delete:user", "game:EN2", "A:ZH2"},
                 "EN2",
                 "ZH2",
                 {"EN1"},
@@ -316,7 +320,9 @@ TEST_F(TextSwapTest, AGameFileThatOnlyBeginsLikeATranslationIsTheGamesOwn) {
     write_file(game_file(), update);
     install_versions({"ZH2"});
     EXPECT_TRUE(read_file(backup()) == update);
-    EXPECT_EQ(read_file(kept(1)), "EN1");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, Notice::BackupInUsersFolder) << "EN1 is kept there, checked";
+    EXPECT_EQ(read_file(told[0].path), "EN1");
 }
 
 // The folder's record as players leave it, with no record of the user's to fall back on: a
@@ -502,7 +508,9 @@ TEST_F(TextSwapTest, WithoutTheFoldersBackupTheRestoreTakesACopyAndSaysWhere) {
     fs::remove(backup());
     fs::remove(copy);
     write_file(root / "A" / "OuO_bkup.bin", "EN9");  // no longer the English it was
-    EXPECT_EQ(refusal().why(), Refused::NoBackup);
+    const Refused refused = refusal();
+    EXPECT_EQ(refused.why(), Refused::Damaged);
+    EXPECT_EQ(refused.paths(), std::vector<std::string>{text_of(root / "A" / "OuO_bkup.bin")});
     EXPECT_EQ(read_file(game_file()), "ZH2");
 }
 
@@ -528,8 +536,8 @@ TEST_F(TextSwapTest, EachGamesOwnEnglishComesBackFromTheUsersCopies) {
     EXPECT_EQ(read_file(game_file()), "EN1");
 }
 
-// The user's copy and its index entry are made once: a later run of the same version, from the same
-// folder or a new one, adds nothing to the user's folder.
+// The user's copy and its index entry are made once: a later run of the same version from the same
+// folder adds nothing to the user's folder, and a new folder only the line that names its backup.
 TEST_F(TextSwapTest, ALaterRunAddsNothingToTheUsersFolder) {
     const auto contents = [this] {
         std::map<fs::path, std::string> found;
@@ -543,9 +551,20 @@ TEST_F(TextSwapTest, ALaterRunAddsNothingToTheUsersFolder) {
     const std::map<fs::path, std::string> after_the_first = contents();
     EXPECT_EQ(after_the_first.size(), 4u) << "the record, the copies' folder, a copy, the index";
     install_versions({"ZH1"});
+    EXPECT_EQ(contents(), after_the_first);
     use_folder("B");
     install_versions({"ZH1"});
-    EXPECT_EQ(contents(), after_the_first);
+    const fs::path index = user / "originals" / "index.txt";
+    const std::string index_before = after_the_first.at(index);
+    std::map<fs::path, std::string> after_the_new_folder = contents();
+    const std::string index_after = after_the_new_folder[index];
+    ASSERT_EQ(index_after.compare(0, index_before.size(), index_before), 0);
+    const std::vector<formats::IndexEntry> added =
+        *formats::parse_index(index_after.substr(index_before.size()));
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].backup, text_of(backup()));
+    after_the_new_folder[index] = index_before;
+    EXPECT_EQ(after_the_new_folder, after_the_first);
     EXPECT_EQ(read_file(backup()), "EN1") << "the new folder keeps the English too";
 }
 
@@ -601,15 +620,13 @@ TEST_F(TextSwapTest, TheRestoreRefusesAndChangesNothing) {
         const Refused refused = refusal();
         EXPECT_EQ(refused.why(), c.why) << c.name;
         EXPECT_NE(refused.path().find(c.named), std::string::npos) << c.name;
-        EXPECT_EQ(refused.kept(), std::string(c.kept) == "<missing>"
-                                      ? std::vector<std::string>()
-                                      : std::vector<std::string>{text_of(kept(1))})
+        EXPECT_EQ(refused.paths(), std::string(c.kept) == "<missing>"
+                                       ? std::vector<std::string>()
+                                       : std::vector<std::string>{text_of(kept(1))})
             << c.name;
         EXPECT_EQ(read_file(game_file()), c.game) << c.name;
         EXPECT_EQ(read_file(backup()), c.backup) << c.name;
     }
-    fs::remove(game_file());
-    EXPECT_THROW(restore(), files::Failure) << "no game file";
 }
 
 // The older backups are named in the order of their numbers, whatever names the player gave.
@@ -619,8 +636,8 @@ TEST_F(TextSwapTest, TheRestoreNamesTheKeptBackupsByTheirNumbers) {
     for (const fs::path& file : {kept(10), many_digits, kept(2)}) {
         write_file(file, "EN1");
     }
-    EXPECT_EQ(refusal().kept(), (std::vector<std::string>{text_of(kept(2)), text_of(kept(10)),
-                                                          text_of(many_digits)}));
+    EXPECT_EQ(refusal().paths(), (std::vector<std::string>{text_of(kept(2)), text_of(kept(10)),
+                                                           text_of(many_digits)}));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/utf16.hpp"
+
 namespace formats {
 
 bool operator==(const IndexEntry& a, const IndexEntry& b) {
@@ -32,6 +34,14 @@ const IndexEntry SECOND = {{5, 0xA, 0xB}, {7, 0xC, 0xD}, "", "/home/me/game.bin"
 TEST(OriginalsIndexTest, ReadsBackWhatItWritesAndPassesOverTheRest) {
     const std::string text = formats::index_text({FIRST, SECOND});
     EXPECT_EQ(formats::parse_index(text), (std::vector<IndexEntry>{FIRST, SECOND}));
+    std::string notepad_unicode = "\xFF\xFE";  // as Notepad saves "Unicode": UTF-16 LE, CRLF
+    for (const char16_t unit : formats::utf8_to_utf16(text)) {
+        if (unit == u'\n') {
+            notepad_unicode += std::string("\r\0", 2);
+        }
+        notepad_unicode +=
+            std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    }
 
     const std::string second_line = text.substr(text.rfind('\n', text.size() - 2) + 1);
     const struct {
@@ -41,6 +51,10 @@ TEST(OriginalsIndexTest, ReadsBackWhatItWritesAndPassesOverTheRest) {
     } cases[] = {
         {"Windows line breaks and a byte-order mark",
          "\xEF\xBB\xBF# x\r\n" + second_line,
+         {SECOND}},
+        {"saved by Notepad as Unicode", notepad_unicode, {FIRST, SECOND}},
+        {"line ends of old Macs and blank lines",
+         "# x\r\r" + second_line.substr(0, second_line.size() - 1) + "\r\r\n",
          {SECOND}},
         {"the last line cut short", text.substr(0, text.size() - 30), {FIRST}},
         {"a field too many",
@@ -52,6 +66,9 @@ TEST(OriginalsIndexTest, ReadsBackWhatItWritesAndPassesOverTheRest) {
     for (const auto& c : cases) {
         EXPECT_EQ(formats::parse_index(c.text), c.read) << c.name;
     }
+    // Another encoding: a form this program cannot read, which it must not write over.
+    EXPECT_EQ(formats::parse_index(text + "\xAB\x5C\n"), std::nullopt) << "Big5, as ANSI in Taiwan";
+    EXPECT_EQ(formats::parse_index(std::string(40, '\0')), std::nullopt);
 }
 
 TEST(OriginalsIndexTest, WritesMomentsAsUtcAndNamesCopiesByTheirFingerprint) {
