@@ -215,8 +215,15 @@ std::optional<bool> Ledger::holds_known_english(const files::Place& file) {
                                 [&](const auto& entry) { return entry.backup == shown; })) {
         return std::nullopt;
     }
+    if (!look_at(file)) {
+        return false;
+    }
+    // An original the index names, or one the user's folder keeps a whole copy of.
+    const formats::Fingerprint held = fingerprint_of(file);
+    const std::optional<files::Place> copy = users_copy(held);
     return std::any_of(index_->begin(), index_->end(),
-                       [&](const auto& entry) { return holds(file, entry.original); });
+                       [&](const auto& entry) { return entry.original == held; }) ||
+           (copy && copy_holds(*copy, held));
 }
 
 const std::vector<std::string>& Ledger::kept_backups() {

@@ -38,6 +38,8 @@ formats::IndexEntry save_original(const Swap& swap, const files::Place& program_
         } else if (copy && ledger.copy_holds(*copy, old)) {
             tell({Notice::BackupInUsersFolder, files::shown_path(*copy)});
         } else {
+            // The user's folder keeps it from now on too, and so knows it for an English.
+            ledger.keep_copy(old, swap.backup, nullptr, writes);
             writes.keep_old(program_folder, kept_backup_name, [tell](const files::Place& kept) {
                 tell({Notice::BackupKept, files::shown_path(kept)});
             });

@@ -13,6 +13,7 @@
 #include <set>
 #include <sstream>
 
+#include "formats/fingerprint.hpp"
 #include "formats/record_text.hpp"
 #include "said.hpp"
 #include "sandbox.hpp"
@@ -201,6 +202,15 @@ class IoFailureTest : public SandboxTest {
                 EXPECT_EQ(formats::parse_record(read_file(record())),
                           formats::parse_record(record_before))
                     << what << ": the record names what was never installed";
+            } else {
+                // Installed after all, though the run failed after it: the record must know it,
+                // or the next run would take it for the original.
+                formats::Fingerprinting installed;
+                installed.add(game_now.data(), game_now.size());
+                const std::vector<formats::Fingerprint> listed =
+                    formats::parse_record(read_file(record()));
+                EXPECT_NE(std::find(listed.begin(), listed.end(), installed.result()), listed.end())
+                    << what << ": the record does not name what is in the game";
             }
         }
     }

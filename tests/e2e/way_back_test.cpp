@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+
 #include "formats/fingerprint.hpp"
 #include "formats/originals_index.hpp"
+#include "formats/utf16.hpp"
 #include "said.hpp"
 #include "sandbox.hpp"
 
@@ -106,19 +109,104 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- a player's season, across folders ----------------------------------------------------------
 
-// The English travels with the player: whatever became of the older tool folders, the restore
-// from the folder in use puts it back. Each step: "<folder>:<text>" unpacks that version into
-// D:\<folder> and installs it; "game:<text>" is the game updating its file; "delete:<folder>"
-// deletes a tool folder, "delete:user" the user's folder of the tool, "delete:backup" the backup
-// of the last folder.
+// A text named in a journey: "EN1" stands for those bytes; "EN1*" for a text of 100 KiB that ends
+// in them, longer than a fingerprint's head (64 KiB), as real texts are.
+std::string bytes_named(const std::string& name) {
+    if (name.empty() || name.back() != '*') {
+        return name;
+    }
+    return std::string(100 * 1024, name[0] == 'E' ? 'e' : 'z') + name.substr(0, name.size() - 1);
+}
+
+// Changes the file's bytes where it is, as a program that writes a file in place does (a copy
+// with "replace", an editor): "cut" to nothing, "end" four bytes near its end, else that text.
+void write_in_place(const fs::path& file, const std::string& how) {
+    if (how == "end") {
+        std::fstream bytes(file, std::ios::in | std::ios::out | std::ios::binary);
+        bytes.seekp(-6, std::ios::end);
+        bytes.write("XXXX", 4);
+        return;
+    }
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << (how == "cut" ? "" : how);
+}
+
+// The index of the user's copies as Notepad saves it as "Unicode": UTF-16 LE with its mark, and
+// Windows line breaks.
+void save_as_unicode(const fs::path& index) {
+    std::string unicode = "\xFF\xFE";
+    for (const char16_t unit : formats::utf8_to_utf16(read_file(index))) {
+        if (unit == u'\n') {
+            unicode += std::string("\r\0", 2);
+        }
+        unicode += std::string{static_cast<char>(unit & 0xFF), static_cast<char>(unit >> 8)};
+    }
+    write_file(index, unicode);
+}
+
+// The English travels with the player, whatever became of the older tool folders and whatever
+// other programs did to the copies the tool kept: the restore from the folder in use puts it back,
+// from a copy that holds it, and says where from; where no copy holds it, it refuses and names the
+// damaged ones. Each step: "<folder>:<text>" unpacks that version into D:\<folder> and installs
+// it; "game:<text>" is the game updating its file; "delete:<folder>" deletes a tool folder,
+// "delete:user" the user's folder of the tool, "delete:backup" the backup of the last folder,
+// "delete:game" the game's file; "backup:<how>" and "copies:<how>" write the last folder's backup,
+// or every user's copy, in place (write_in_place); "unicode:index" saves the index as Notepad
+// does; "restore" restores from the last folder; "rename:<a>><b>" renames a file of the last
+// folder, as the guide says.
 struct Journey {
     const char* name;
     std::vector<std::string> steps;
-    const char* english;       // the game's file after the restore from the last folder
-    bool from_the_users_copy;  // the restore says that it took the user's copy
+    const char* english;  // the game's file after the restore from the last folder
+    // What that restore says before its completion line: "" nothing; "users copy" where it took
+    // the English from; "missing" that the game's file was missing; "older <name>" the older
+    // backup of that name beside the tool; "damaged: <a>, <b>" that it refuses, naming the damaged
+    // copies ("copy" the user's copy, "backup" the last folder's).
+    std::string said;
 };
 
-struct JourneyTest : SandboxTest, ::testing::WithParamInterface<Journey> {};
+struct JourneyTest : SandboxTest, ::testing::WithParamInterface<Journey> {
+    void take(const std::string& step, const fs::path& game) {
+        const std::string where = step.substr(0, step.find(':'));
+        const std::string what = step.substr(step.find(':') + 1);
+        const fs::path originals = user_folder() / "originals";
+        if (where == "game") {
+            write_file(game, bytes_named(what));
+        } else if (step == "delete:user") {
+            fs::remove_all(user_folder());
+        } else if (step == "delete:backup") {
+            fs::remove(program_folder / "OuO_bkup.bin");
+        } else if (step == "delete:game") {
+            fs::remove(game);
+        } else if (where == "delete") {
+            fs::remove_all(folder_of("D:\\" + what));
+        } else if (where == "backup") {
+            write_in_place(program_folder / "OuO_bkup.bin", what);
+        } else if (where == "copies") {
+            for (const fs::path& copy : fs::directory_iterator(originals)) {
+                if (copy.extension() == ".bin") {
+                    write_in_place(copy, what);
+                }
+            }
+        } else if (step == "unicode:index") {
+            save_as_unicode(originals / "index.txt");
+        } else if (step == "restore") {
+            const Outcome restored = run_restore();
+            ASSERT_EQ(restored.status, 0) << restored.err;
+        } else if (where == "rename") {
+            fs::rename(program_folder / what.substr(0, what.find('>')),
+                       program_folder / what.substr(what.find('>') + 1));
+        } else {
+            folder_text = "D:\\" + where;
+            place_program(folder_text, bytes_named(what));
+            const Outcome installed = run();
+            ASSERT_EQ(installed.status, 0) << step << ": " << installed.err;
+            ASSERT_EQ(installed.out.substr(installed.out.size() - lines(DONE).size()), lines(DONE))
+                << step;
+        }
+    }
+
+    std::string folder_text = "D:\\Tools";  // the last tool folder, as Windows names it
+};
 
 void PrintTo(const Journey& journey, std::ostream* out) {
     *out << journey.name;
@@ -126,36 +214,54 @@ void PrintTo(const Journey& journey, std::ostream* out) {
 
 TEST_P(JourneyTest, TheRestoreFromTheFolderInUseBringsTheEnglishBack) {
     const Journey& journey = GetParam();
-    const fs::path game = make_game("E:\\Quorlan Games", "EN1");
+    const std::string english = journey.english;
+    const fs::path game =
+        make_game("E:\\Quorlan Games", bytes_named(english.back() == '*' ? "EN1*" : "EN1"));
+    const std::string game_text = shown(
+        "E:\\Quorlan Games\\Tarnwick\\live\\PatcherData\\PatchableFiles\\GamePlayData\\"
+        "LocalizedText_en_us.bin");
     for (const std::string& step : journey.steps) {
-        const std::string where = step.substr(0, step.find(':'));
-        const std::string what = step.substr(step.find(':') + 1);
-        if (where == "game") {
-            write_file(game, what);
-        } else if (step == "delete:user") {
-            fs::remove_all(user_folder());
-        } else if (step == "delete:backup") {
-            fs::remove(program_folder / "OuO_bkup.bin");
-        } else if (where == "delete") {
-            fs::remove_all(folder_of("D:\\" + what));
-        } else {
-            place_program("D:\\" + where, what);
-            const Outcome installed = run();
-            ASSERT_EQ(installed.out, lines(DONE)) << step << ": " << installed.err;
+        take(step, game);
+        if (HasFatalFailure()) {
+            return;
         }
     }
+    const std::string before = read_file(game);
     const Outcome restored = run_restore();
+    if (journey.said.rfind("damaged", 0) == 0) {
+        EXPECT_EQ(restored.status, 1);
+        EXPECT_EQ(restored.err.rfind(lines(report(game_text, DAMAGED_COPIES)), 0), 0u)
+            << restored.err;
+        for (const char* named : {"copy", "backup"}) {
+            const std::string path = std::string(named) == "copy"
+                                         ? users_copy_of(bytes_named(journey.english))
+                                         : shown(folder_text + "\\OuO_bkup.bin");
+            EXPECT_EQ(restored.err.find(path) != std::string::npos,
+                      journey.said.find(named) != std::string::npos)
+                << named << ": " << restored.err;
+        }
+        EXPECT_TRUE(read_file(game) == before) << "the game's file is left as it is";
+        return;
+    }
     EXPECT_EQ(restored.status, 0) << restored.err;
-    const std::string from =
-        journey.from_the_users_copy
-            ? after_path(RESTORED_FROM, "", users_copy_of(journey.english)) + "\n"
-            : "";
-    EXPECT_EQ(restored.out, lines(from + RESTORED)) << restored.err;
-    EXPECT_EQ(read_file(game), journey.english);
+    std::string said;
+    if (journey.said == "users copy") {
+        said = after_path(RESTORED_FROM, "", users_copy_of(bytes_named(journey.english))) + "\n";
+    } else if (journey.said == "missing") {
+        said = GAME_FILE_WAS_MISSING;
+    } else if (journey.said.rfind("older ", 0) == 0) {
+        said = after_path(OLDER_BACKUPS, "", shown(folder_text + "\\" + journey.said.substr(6))) +
+               "\n";
+    }
+    EXPECT_EQ(restored.out, lines(said + RESTORED)) << restored.err;
+    EXPECT_TRUE(read_file(game) == bytes_named(journey.english))
+        << "the game holds " << read_file(game).substr(0, 40);
     // The user's folder keeps the game's own texts alone.
     if (fs::exists(user_folder() / "originals")) {
         for (const fs::path& copy : fs::directory_iterator(user_folder() / "originals")) {
-            EXPECT_TRUE(copy.filename() == "index.txt" || read_file(copy).rfind("EN", 0) == 0)
+            const std::string held = read_file(copy);
+            EXPECT_TRUE(copy.filename() == "index.txt" || held.rfind("EN", 0) == 0 ||
+                        held.rfind("eee", 0) == 0)
                 << copy;
         }
     }
@@ -164,22 +270,118 @@ TEST_P(JourneyTest, TheRestoreFromTheFolderInUseBringsTheEnglishBack) {
 INSTANTIATE_TEST_SUITE_P(
     Seasons, JourneyTest,
     ::testing::Values(
-        Journey{"TheFirstFolderStillThere", {"A:ZH1", "B:ZH2"}, "EN1", false},
+        Journey{"TheFirstFolderStillThere", {"A:ZH1", "B:ZH2"}, "EN1", ""},
         Journey{
-            "TheFirstFolderDeletedAfterTheNewOneRan", {"A:ZH1", "B:ZH2", "delete:A"}, "EN1", false},
-        Journey{"TheFirstFolderDeletedBeforeTheNewOneRan",
-                {"A:ZH1", "delete:A", "B:ZH2"},
-                "EN1",
-                false},
-        Journey{"AGameUpdateBetweenTheTwo", {"A:ZH1", "game:EN2", "B:ZH2"}, "EN2", false},
+            "TheFirstFolderDeletedAfterTheNewOneRan", {"A:ZH1", "B:ZH2", "delete:A"}, "EN1", ""},
+        Journey{
+            "TheFirstFolderDeletedBeforeTheNewOneRan", {"A:ZH1", "delete:A", "B:ZH2"}, "EN1", ""},
+        Journey{"AGameUpdateBetweenTheTwo", {"A:ZH1", "game:EN2", "B:ZH2"}, "EN2", ""},
         Journey{"AChainOfThreeVersions",
                 {"A:ZH1", "B:ZH2", "delete:A", "C:ZH3", "delete:B"},
                 "EN1",
-                false},
-        Journey{"TheUsersFolderDeleted", {"A:ZH1", "B:ZH2", "delete:user"}, "EN1", false},
+                ""},
+        Journey{"TheUsersFolderDeleted", {"A:ZH1", "B:ZH2", "delete:user"}, "EN1", ""},
+        Journey{"OnlyTheUsersCopyLeft",
+                {"A:ZH1", "B:ZH2", "delete:A", "delete:backup"},
+                "EN1",
+                "users copy"},
+        // The same version run again after a game update: the newest English is the one below.
+        Journey{"AGameUpdateThenTheSameVersionAgain",
+                {"A:ZH1", "game:EN2", "A:ZH1", "A:ZH1"},
+                "EN2",
+                ""},
+        // Another program wrote the backup in place: the user's copy is a file of its own.
+        Journey{"TheBackupWrittenInPlace", {"A:ZH1", "backup:EN9"}, "EN1", "users copy"},
+        Journey{"TheBackupCutToNothing", {"A:ZH1", "backup:cut"}, "EN1", "users copy"},
+        Journey{"ALongBackupDamagedNearItsEnd", {"A:ZH1*", "backup:end"}, "EN1*", "users copy"},
+        Journey{"TheBackupDamagedThenANewFolderAndTheOldDeleted",
+                {"A:ZH1", "backup:end", "B:ZH2", "delete:A"},
+                "EN1",
+                ""},
+        Journey{"EveryCopyDamaged",
+                {"A:ZH1*", "backup:end", "copies:end"},
+                "EN1*",
+                "damaged: copy, backup"},
+        // A run that finds the user's copy damaged makes it whole again from the backup.
+        Journey{"TheUsersCopiesDamagedThenMendedBeforeTheOldFolderIsDeleted",
+                {"A:ZH1*", "copies:end", "A:ZH1*", "delete:A", "B:ZH2"},
+                "EN1*",
+                ""},
         Journey{
-            "OnlyTheUsersCopyLeft", {"A:ZH1", "B:ZH2", "delete:A", "delete:backup"}, "EN1", true}),
+            "TheIndexSavedAsUnicode", {"A:ZH1", "unicode:index", "delete:A", "B:ZH2"}, "EN1", ""},
+        Journey{"TheGamesFileDeleted", {"A:ZH1", "delete:game"}, "EN1", "missing"},
+        // The guide's advice after an install that could not tell: swap the names, restore again.
+        Journey{"TheGuidesRenameAndRestore",
+                {"A:ZH1", "delete:user", "game:EN2", "A:ZH2", "restore",
+                 "rename:OuO_bkup.bin>OuO_bkup.0.bin", "rename:OuO_bkup.1.bin>OuO_bkup.bin"},
+                "EN1",
+                "older OuO_bkup.0.bin"}),
     [](const ::testing::TestParamInfo<Journey>& info) { return info.param.name; });
+
+// --- two copies of the game ----------------------------------------------------------------------
+
+// One translation in two copies of the game, each over its own English, from one tool folder and
+// from several: each restore puts back its own game's English; where the game's file is spelled
+// in a way the tool never saw and the two Englishes disagree, it refuses and names both copies.
+class TwoGamesTest : public SandboxTest {
+  protected:
+    const std::string one = "D:\\Games\\One\\Quorlan Games";
+    const std::string two = "D:\\Games\\Two\\Quorlan Games";
+
+    // Installs into, or restores, the game typed at the prompt; returns what the run said.
+    Outcome install(const std::string& game) {
+        const Outcome outcome = run(game + "\n");
+        EXPECT_EQ(outcome.status, 0) << game << ": " << outcome.err;
+        return outcome;
+    }
+    Outcome restore(const std::string& game) { return run_restore(game + "\n"); }
+};
+
+TEST_F(TwoGamesTest, EachGetsItsOwnEnglishBackFromOneToolFolder) {
+    make_game(one, "EN1");
+    make_game(two, "EN2");
+    install(one);
+    install(two);
+    Outcome restored = restore(one);
+    EXPECT_EQ(restored.out,
+              lines(ASK + after_path(RESTORED_FROM, "", users_copy_of("EN1")) + "\n" + RESTORED))
+        << restored.err;
+    EXPECT_EQ(read_file(game_file(one)), "EN1");
+    restored = restore(two);
+    EXPECT_EQ(restored.out, lines(ASK + RESTORED)) << restored.err;
+    EXPECT_EQ(read_file(game_file(two)), "EN2");
+
+    install(one);
+    install(two);
+    // The first game, named in a way the tool never saw (through a link): either English could be
+    // its own.
+    fs::create_directory_symlink(folder_of("D:\\Games\\One"), folder_of("D:\\Games\\Link"));
+    restored = restore("D:\\Games\\Link\\Quorlan Games");
+    EXPECT_EQ(restored.status, 1);
+    EXPECT_NE(restored.err.find("這個翻譯也裝在別份遊戲上"), std::string::npos) << restored.err;
+    for (const char* english : {"EN1", "EN2"}) {
+        EXPECT_NE(restored.err.find(users_copy_of(english)), std::string::npos) << restored.err;
+    }
+    EXPECT_EQ(read_file(game_file(one)), "new text");
+}
+
+// A game moved to another folder, installed into from a new tool folder: what the index learns
+// there is of the game where it is now, so that its English comes back beside another game's.
+TEST_F(TwoGamesTest, AMovedGameKeepsItsOwnEnglish) {
+    const std::string moved = "D:\\Games\\Moved\\Quorlan Games";
+    make_game(one, "EN1");
+    make_game(two, "EN2");
+    place_program("D:\\A", "ZH1");
+    install(one);
+    fs::rename(folder_of("D:\\Games\\One"), folder_of("D:\\Games\\Moved"));
+    place_program("D:\\B", "ZH1");
+    install(moved);
+    place_program("D:\\C", "ZH1");
+    install(two);
+    const Outcome restored = restore(moved);
+    EXPECT_EQ(restored.status, 0) << restored.err;
+    EXPECT_EQ(read_file(game_file(moved)), "EN1");
+}
 
 // The game updates its file: the older backup stays in the user's folder, checked, or where it is
 // not there, is kept beside the tool under a new name; the run says where.

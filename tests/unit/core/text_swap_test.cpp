@@ -427,6 +427,34 @@ TEST_F(TextSwapTest, TranslationsLongerThanAFingerprintsHeadAreKnown) {
     EXPECT_EQ(read_file(game_file()), text('e'));
 }
 
+// A folder installed into before the user's copies were kept: its backup is the English, which the
+// user's folder keeps from then on; but a backup that is a translation never becomes an original.
+TEST_F(TextSwapTest, AnOlderFoldersBackupIsKeptAsTheEnglishUnlessItIsATranslation) {
+    const auto fingerprint = [](const std::string& text) {
+        formats::Fingerprinting fingerprinting;
+        fingerprinting.add(text.data(), text.size());
+        return fingerprinting.result();
+    };
+    for (const char* older : {"EN1", "ZH0"}) {
+        fs::remove_all(user);
+        fs::create_directories(user);
+        write_file(game_file(), "ZH1");
+        write_file(backup(), older);
+        write_file(record(), formats::record_text({fingerprint("ZH0"), fingerprint("ZH1")}));
+        install_versions({"ZH2"});
+        std::vector<std::string> copies;
+        for (const fs::path& file : fs::directory_iterator(user / "originals")) {
+            if (file.extension() == ".bin") {
+                copies.push_back(read_file(file));
+            }
+        }
+        EXPECT_EQ(copies, std::string(older) == "EN1" ? std::vector<std::string>{"EN1"}
+                                                      : std::vector<std::string>{})
+            << older;
+        EXPECT_EQ(read_file(backup()), older) << older;
+    }
+}
+
 // Where the user's own folder cannot be written, the folder's record does the work.
 TEST_F(TextSwapTest, AUserFolderThatCannotBeWrittenIsPassedOver) {
     fs::remove_all(user);
