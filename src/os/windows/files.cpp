@@ -2,6 +2,8 @@
 // win32_calls.hpp.
 #include <windows.h>
 
+#include <future>
+#include <utility>
 #include <vector>
 
 #include "os/files.hpp"
@@ -15,6 +17,11 @@ namespace {
 
 // Chunk for copying files; the run's memory stays flat for files of any size.
 const DWORD COPY_CHUNK = 1 << 20;
+
+// A copy of this size or more reads its next piece on a second thread while the last one is
+// written and fingerprinted; a smaller one reads and writes in turn.
+const std::uint64_t PIPELINE_FROM = 4 << 20;
+const std::size_t PIPELINE_PIECE = 4 << 20;
 
 Error last_error() {
     return GetLastError();
@@ -187,25 +194,64 @@ Error write_bytes(const File& to, const char* bytes, std::size_t size) {
     return write_all(handle_of(to), bytes, size);
 }
 
-Error copy_bytes(const File& from, const File& to, std::uint64_t, std::uint64_t& copied,
-                 formats::Fingerprinting& written) {
-    // The bytes pass through the program, which fingerprints each chunk as it writes it.
-    std::vector<char> chunk(COPY_CHUNK);
-    copied = 0;
-    while (true) {
-        std::size_t got = 0;
-        if (const Error error = read_some(from, chunk.data(), chunk.size(), got)) {
+namespace {
+
+// Fills the buffer from the file, short only at its end; `got` is 0 there.
+Error read_piece(const File& from, std::vector<char>& piece, std::size_t& got) {
+    got = 0;
+    while (got < piece.size()) {
+        std::size_t more = 0;
+        if (const Error error = read_some(from, piece.data() + got, piece.size() - got, more)) {
             return error;
         }
-        if (got == 0) {
-            return 0;
+        if (more == 0) {
+            break;
         }
-        if (const Error error = write_bytes(to, chunk.data(), got)) {
-            return error;
-        }
-        written.add(chunk.data(), got);
-        copied += got;
+        got += more;
     }
+    return 0;
+}
+
+}  // namespace
+
+Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
+                 formats::Fingerprinting& written) {
+    // The bytes pass through the program, which fingerprints each piece as it writes it.
+    std::vector<char> piece(size >= PIPELINE_FROM ? PIPELINE_PIECE : COPY_CHUNK);
+    std::vector<char> next(size >= PIPELINE_FROM ? PIPELINE_PIECE : 0);
+    const auto read_next = [&from, &next] {
+        std::size_t got = 0;
+        const Error error = read_piece(from, next, got);
+        return std::make_pair(error, got);
+    };
+    copied = 0;
+    std::size_t got = 0;
+    if (const Error error = read_piece(from, piece, got)) {
+        return error;
+    }
+    while (got > 0) {
+        std::future<std::pair<Error, std::size_t>> reading;
+        if (!next.empty()) {
+            reading = std::async(std::launch::async, read_next);
+        }
+        Error error = write_bytes(to, piece.data(), got);
+        if (error == 0) {
+            written.add(piece.data(), got);
+            copied += got;
+        }
+        if (reading.valid()) {
+            const std::pair<Error, std::size_t> read = reading.get();
+            error = error != 0 ? error : read.first;
+            got = read.second;
+            piece.swap(next);
+        } else if (error == 0) {
+            error = read_piece(from, piece, got);
+        }
+        if (error != 0) {
+            return error;
+        }
+    }
+    return 0;
 }
 
 void start_flush(const File&) {}
