@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # What a swap costs, side by side with `cp` doing the same two copies with the same flush to disk
-# (`cp` then `sync FILE`, twice), in paired runs whose order alternates. Prints the median time of
-# each side, the median of the per-pair ratios, the peak resident memory of the program for a tiny
-# and a large file, and the Windows .exe under Wine on the large swap.
+# (`cp` then `sync FILE`, twice), in paired runs whose order alternates: the Linux program and the
+# Windows .exe under Wine, a first run and a later run, a large and a tiny file, with the user's
+# folder of the tool on the tool's volume and on another (there against cp making the same three
+# copies). Prints the median time of each side and the median of the per-pair ratios, each against
+# its target; what a run reads from the disk and through its calls, what it writes, and its
+# flushes; and the peak resident memory of the program for a tiny and a large file.
 #   bench/run.sh [MiB, default 256] [pairs, default 15] [MiB for the memory check, default 1024]
 # Builds what it runs (build/native, and build/windows when Wine and MinGW-w64 are there). Also
 # times start-up on a Steam machine of 200 Proton prefixes against WINEPREFIX at the right one, and
@@ -35,21 +38,26 @@ cp build/native/ouo-patch build/windows/ouo-patch.exe "$tools/"
 now_ns() { date +%s%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# Fresh files of the given size: the game holds A, the replacement is B; no backup, record or
-# user's folder yet: each timed run is a first run. Everything reaches the disk
-# before the clock starts.
+# Fresh files of the given size: the game holds A, the replacement is B.
 make_files() {
   head -c "$1" /dev/urandom >"$root/ref/A"
   head -c "$1" /dev/urandom >"$tools/LocalizedText_en_us.bin"
 }
+# Before each timed run: the game holds A, and no backup, record or user's folder of the tool is
+# there; for a later run, a first run has then been made by `prepare_with`. Everything reaches the
+# disk before the clock starts.
+state=first prepare_with=run_tool
 reset() {
   cp "$root/ref/A" "$game"
-  rm -rf "$tools/OuO_bkup.bin" "$tools/OuO_installed.txt" "$XDG_DATA_HOME"
+  rm -rf "$tools/OuO_bkup.bin" "$tools/OuO_installed.txt" "$XDG_DATA_HOME" "$wine_users"
+  if [ "$state" = later ]; then "$prepare_with"; fi
   sync
 }
 
 run_tool() { WINEPREFIX="$root/prefix" "$tools/ouo-patch" >/dev/null; }
 run_exe() { wine64 'D:\Tools\ouo-patch.exe' >/dev/null; }
+# Where the .exe keeps the user's folder of the tool: the prefix's own.
+wine_users="$root/wine/drive_c/users/$(id -un)/AppData/Local/ouo-patch"
 run_cp() {
   cp "$game" "$tools/OuO_bkup.bin" && sync "$tools/OuO_bkup.bin"
   cp "$tools/LocalizedText_en_us.bin" "$game" && sync "$game"
@@ -81,62 +89,88 @@ peak_rss_kib() { reset; WINEPREFIX="$root/prefix" /usr/bin/time -f %M "$tools/ou
 
 echo "ouo-patch benchmark: $pairs paired runs, medians; $(nproc) cores, $(df -hT "$root" | awk 'NR==2 {print $2}') file system"
 
+# Each configuration is timed as a first run (no backup, record or user's folder of the tool
+# yet) and as a later run (the same version run again from the same folder, after a first run:
+# the game holds the replacement already); the cp pair makes the spec's two copies either way.
+wine_start no-z
+add_drive "$WINEPREFIX" d "$root/d"
+for mode in first later; do
+  for size in $((mib * 1024 * 1024)) 4096; do
+    label=$([ "$size" = 4096 ] && echo "4 KiB" || echo "${mib} MiB")
+    make_files "$size"
+    state=$mode prepare_with=run_tool
+    report "native, $label, $mode run" 1.00 "$(paired run_tool)"
+    prepare_with=run_exe
+    if [ "$size" = 4096 ]; then
+      # Wine's own start costs more than the cp pair's whole work: reported, without a target.
+      report ".exe under Wine, $label, $mode run" "(none)" "$(paired run_exe)" |
+        sed 's/ (target <= (none): [A-Za-z ]*)//'
+    else
+      report ".exe under Wine, $label, $mode run" 1.25 "$(paired run_exe)"
+    fi
+    state=first
+  done
+done
+
+# What one run reads and writes, and its flushes: what it reads from the disk (the system's count
+# of the blocks the process read, ru_inblock, after the page cache was dropped, so that every byte
+# it needs comes from the disk), what it reads and writes through its calls (counted by the tests'
+# interposed library: read, pread, the kernel's copy), in MiB and in sizes of the file; and the
+# flushes (strace).
 make_files $((mib * 1024 * 1024))
-report "native, ${mib} MiB first run" 1.10 "$(paired run_tool)"
-
-# What one run reads and writes of each file, counted by the tests' interposed library: a first
-# run (the game's file saved, the replacement installed), in MiB and in sizes of the file. The
-# two files have the same size here, so the comparison that tells them apart reads a chunk of
-# each.
-reset
-rm -rf "$XDG_DATA_HOME" "$tools/OuO_installed.txt"
-WINEPREFIX="$root/prefix" LD_PRELOAD="$byte_counter" OUO_BYTES_LOG="$root/bytes" \
-  "$tools/ouo-patch" >/dev/null
-/usr/bin/python3 - "$root/bytes" "$game" "$tools" $((mib * 1024 * 1024)) <<'PYTHON'
-import os, sys
-log, game, tools, size = sys.argv[1], sys.argv[2], sys.argv[3], int(sys.argv[4])
-moved = {"game's file read": 0, "replacement read": 0, "backup written": 0,
-         "backup read": 0, "game's file written": 0, "user's copy written": 0, "records": 0}
-for line in open(log):
-    read, written, path = line.rstrip("\n").split(" ", 2)
-    name = os.path.basename(path)
-    if path == game:
-        moved["game's file read"] += int(read)
-    elif path == os.path.join(tools, "LocalizedText_en_us.bin"):
-        moved["replacement read"] += int(read)
-    elif name.startswith(".OuO_bkup.bin."):
-        moved["backup written"] += int(written)
-    elif path == os.path.join(tools, "OuO_bkup.bin"):
-        moved["backup read"] += int(read)
-    elif name.startswith(".LocalizedText_en_us.bin."):
-        moved["game's file written"] += int(written)
-    elif "/originals/" in path and name.endswith(".bin"):
-        moved["user's copy written"] += int(written)
-    else:
-        moved["records"] += int(read) + int(written)
-print("bytes of one %d MiB first run      " % (size >> 20) + ", ".join(
-    "%s %.1f MiB (%.3fx)" % (what, n / 2**20, n / size) for what, n in moved.items()
-    if what != "records") + ", records and index %d bytes (goal: each file read once and a"
-    " chunk more)" % moved["records"])
-PYTHON
-
-# The bytes a first run writes, and its flushes (strace), with the user's folder of the tool on the
-# tool's volume, where its copy of the original is a second name of the backup; then, timed too,
-# with the user's folder on another volume, where it is a copy.
-written_and_flushes() { # label
+bytes_and_flushes() { # label, state
+  state=$2 prepare_with=run_tool
+  local disk="-"
+  if [ -w /proc/sys/vm/drop_caches ]; then
+    reset
+    echo 3 >/proc/sys/vm/drop_caches
+    disk=$(WINEPREFIX="$root/prefix" /usr/bin/time -f %I "$tools/ouo-patch" 2>&1 >/dev/null | tail -n 1)
+  fi
   reset
-  WINEPREFIX="$root/prefix" LD_PRELOAD="$byte_counter" OUO_BYTES_LOG="$root/written" \
+  WINEPREFIX="$root/prefix" LD_PRELOAD="$byte_counter" OUO_BYTES_LOG="$root/bytes" \
     "$tools/ouo-patch" >/dev/null
   reset
   WINEPREFIX="$root/prefix" strace -f -o "$root/flushes" -e trace=fsync,fdatasync \
     "$tools/ouo-patch" >/dev/null
-  printf '%-34s written %.1f MiB (%.3fx the file), %d flushes\n' "$1" \
-    "$(awk '{ n += $2 } END { print n / 1048576 }' "$root/written")" \
-    "$(awk -v size=$((mib * 1024 * 1024)) '{ n += $2 } END { print n / size }' "$root/written")" \
-    "$(grep -cE '^[0-9]+ +f(data)?sync\(' "$root/flushes")"
-  rm -f "$root/written"
+  /usr/bin/python3 - "$1" "$root/bytes" "$game" "$tools" $((mib * 1024 * 1024)) "$disk" \
+    "$(grep -cE '^[0-9]+ +f(data)?sync\(' "$root/flushes")" <<'PYTHON'
+import os, sys
+label, log, game, tools, size, disk, flushes = sys.argv[1:8]
+size = int(size)
+read = {"game's file": 0, "replacement": 0, "backup": 0, "user's copy": 0, "new files read back": 0}
+written = 0
+for line in open(log):
+    got, put, path = line.rstrip("\n").split(" ", 2)
+    name = os.path.basename(path)
+    written += int(put)
+    if ".ouo-partial" in name:
+        read["new files read back"] += int(got)
+    elif path == game:
+        read["game's file"] += int(got)
+    elif path == os.path.join(tools, "LocalizedText_en_us.bin"):
+        read["replacement"] += int(got)
+    elif path == os.path.join(tools, "OuO_bkup.bin"):
+        read["backup"] += int(got)
+    elif "/originals/" in path and name.endswith(".bin"):
+        read["user's copy"] += int(got)
+mib = lambda n: "%.1f MiB (%.3fx)" % (n / 2**20, n / size)
+from_disk = "-" if disk == "-" else mib(int(disk) * 512)
+print("%-34s read from the disk %s, the program's own file too; through calls: %s; written %s;"
+      " %s flushes" % (
+    label, from_disk, ", ".join("%s %s" % (what, mib(n)) for what, n in read.items()),
+    mib(written), flushes))
+PYTHON
+  state=first
 }
-written_and_flushes "first run, user's folder beside"
+bytes_and_flushes "native, ${mib} MiB, first run" first
+bytes_and_flushes "native, ${mib} MiB, later run" later
+reset
+strace -f -o "$root/flushes" -e trace=fsync,fdatasync setarch -R "$WINE_LOADER" \
+  'D:\Tools\ouo-patch.exe' >/dev/null
+printf '%-34s %d flushes\n' ".exe under Wine, first run" "$(grep -cE '^[0-9]+ +f(data)?sync\(' "$root/flushes")"
+
+# With the user's folder of the tool on another volume, where its copy of the original is a copy:
+# against cp making the same three copies.
 other_volume=""
 for candidate in /dev/shm /run/user/$(id -u); do
   if [ -d "$candidate" ] && [ -w "$candidate" ] &&
@@ -149,21 +183,23 @@ for candidate in /dev/shm /run/user/$(id -u); do
 done
 if [ -n "$other_volume" ]; then
   XDG_DATA_HOME="$other_volume/user data"
-  report "first run, user's folder elsewhere" "(none)" "$(paired run_tool)" |
-    sed 's/ (target <= (none): [A-Za-z ]*)//'
-  written_and_flushes ""
+  run_cp3() {
+    run_cp
+    mkdir -p "$XDG_DATA_HOME" && cp "$tools/OuO_bkup.bin" "$XDG_DATA_HOME/copy.bin" &&
+      sync "$XDG_DATA_HOME/copy.bin"
+  }
+  for mode in first later; do
+    state=$mode prepare_with=run_tool
+    report "user's folder elsewhere, $mode run" 1.00 "$(paired run_tool run_cp3)" |
+      sed 's/cp pair/cp three/'
+  done
+  state=first
+  bytes_and_flushes "user's folder elsewhere, first run" first
   rm -rf "$other_volume"
   XDG_DATA_HOME="$root/user data"
 else
-  echo "first run, user's folder on another volume: skipped (no other writable volume with room)"
+  echo "user's folder on another volume: skipped (no other writable volume with room)"
 fi
-
-wine_start no-z
-add_drive "$WINEPREFIX" d "$root/d"
-report ".exe under Wine, ${mib} MiB swap" "(none)" "$(paired run_exe)" | sed 's/ (target <= (none): [A-Za-z ]*)//'
-
-make_files 4096
-report "native, 4 KiB swap" 1.3 "$(paired run_tool)"
 
 # A Steam machine with 200 Proton prefixes (drive C: their own, Z: the whole file system, as
 # Proton makes them), the game in the last: found with no setting, against the same run that
