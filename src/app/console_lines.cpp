@@ -4,9 +4,11 @@
 
 std::string on_one_line_if_it_fits(const std::string& start, const std::string& separator,
                                    const std::string& rest) {
-    const std::string one_line = start + separator + rest;
-    if (formats::columns_of(one_line.substr(0, one_line.find('\n'))) < CONSOLE_COLUMNS) {
-        return one_line;
+    // The line they would share: the last of `start`, and the first of `rest`.
+    const std::string shared =
+        start.substr(start.rfind('\n') + 1) + separator + rest.substr(0, rest.find('\n'));
+    if (formats::columns_of(shared) < CONSOLE_COLUMNS) {
+        return start + separator + rest;
     }
     return start + "\n" + rest;
 }

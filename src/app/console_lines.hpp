@@ -11,7 +11,8 @@
 const std::size_t CONSOLE_COLUMNS = 80;
 
 // `start`, `separator` and `rest` on one line, where that fits the console; else `start`, and
-// `rest` from the next line on. A `rest` of several lines is measured by its first.
+// `rest` from the next line on. A `start` of several lines is measured by its last, a `rest` by its
+// first.
 std::string on_one_line_if_it_fits(const std::string& start, const std::string& separator,
                                    const std::string& rest);
 

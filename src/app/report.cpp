@@ -4,6 +4,7 @@
 #include "app/console.hpp"
 #include "app/console_lines.hpp"
 #include "app/texts.hpp"
+#include "core/game_layout.hpp"
 #include "core/notices.hpp"
 #include "files/failure.hpp"
 #include "os/process.hpp"
@@ -60,6 +61,19 @@ std::string reason_of(Refused::Why why) {
     return texts::GAME_NOT_OURS_REASON;
 }
 
+// What lies beside the tool instead of the replacement, each with what to do about it; where
+// nothing does, where the replacement goes.
+std::string near_miss_advice(const std::vector<NearMiss>& near_misses) {
+    std::string advice;
+    for (const NearMiss& miss : near_misses) {
+        const char* const what = miss.kind == NearMiss::Archive  ? texts::NEAR_MISS_ARCHIVE_ADVICE
+                                 : miss.kind == NearMiss::Folder ? texts::NEAR_MISS_FOLDER_ADVICE
+                                                                 : texts::NEAR_MISS_RENAME_ADVICE;
+        advice += (advice.empty() ? "" : "\n") + with_paths(what, {miss.path});
+    }
+    return advice.empty() ? texts::REPLACEMENT_MISSING_ADVICE : advice;
+}
+
 // What to do next: where the original may still be, when no good copy of it was found. Where
 // nothing was installed, nothing is lost: older backups are named, but no repair is asked for.
 std::string advice_of(const Refused& refused) {
@@ -81,7 +95,7 @@ std::string advice_of(const Refused& refused) {
                        ? ""
                        : with_paths(texts::KEPT_BACKUPS_ADVICE, refused.paths());
         case Refused::ReplacementMissing:
-            break;
+            return near_miss_advice(refused.near_misses());
     }
     return "";
 }
@@ -92,6 +106,11 @@ std::string with_advice(const std::string& report, const std::string& advice) {
 
 std::string report_line(const std::string& path, const std::string& reason) {
     return on_one_line_if_it_fits(texts::ERROR_PREFIX + path, ": ", reason);
+}
+
+bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() &&
+           text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
 bool is_separator(char c) {
@@ -110,6 +129,24 @@ FileOf file_of(const std::string& path, const std::vector<std::string>& tool_fol
     return FileOf::Game;
 }
 
+// What to do about a file that is a folder, or a source that is its target; or that the last
+// write's file took its new bytes before a flush failed.
+std::string advice_of(const files::Failure& failure, const std::vector<std::string>& tool_folders) {
+    if (failure.step() == files::Step::DurableInPlace) {
+        return texts::DURABLE_IN_PLACE_ADVICE;
+    }
+    const bool replacement = file_of(failure.path(), tool_folders) == FileOf::Tool &&
+                             ends_with(failure.path(), FILE_NAME + 1);
+    switch (failure.reason()) {
+        case files::Reason::IsFolder:
+            return replacement ? texts::REPLACEMENT_IS_FOLDER_ADVICE : texts::FOLDER_ADVICE;
+        case files::Reason::SameFile:
+            return texts::SAME_FILE_ADVICE;
+        default:
+            return "";
+    }
+}
+
 }  // namespace
 
 std::string report_of(const std::exception& failure, Program program,
@@ -118,8 +155,9 @@ std::string report_of(const std::exception& failure, Program program,
         const os::Error error = files_failure->error();
         const std::string report =
             report_line(place_of(*files_failure), reason_of(files_failure->reason(), error));
-        if (files_failure->reason() != files::Reason::System) {
-            return report;
+        const std::string advice = advice_of(*files_failure, tool_folders);
+        if (files_failure->reason() != files::Reason::System || !advice.empty()) {
+            return with_advice(report, advice);
         }
         return with_advice(report, advice_for(os::THIS_SYSTEM, os::kind_of(error),
                                               files_failure->step(), os::is_elevated(), program,

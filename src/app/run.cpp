@@ -101,6 +101,9 @@ files::Place Run::start() {
 
 files::Place Run::find_install_folder() {
     std::optional<files::Place> res = get_quorlan_path(probes_);
+    if (res) {
+        found_folder_ = files::shown_path(*res);
+    }
     while (!res) {
         console_.write_line(texts::NOT_FOUND_NOTICE);
         console_.write_line(texts::EXAMPLE_PATH);
@@ -131,6 +134,7 @@ Tell Run::tell() {
                 break;
             case Notice::GameFileMissing:
                 console_.write_line(texts::DEST_MISSING_WARNING);
+                game_file_missing_ = true;
                 break;
             case Notice::BackupKept:
                 console_.write_line(with_paths(texts::BACKUP_KEPT_NOTICE, {notice.path}));
@@ -146,12 +150,22 @@ Tell Run::tell() {
     };
 }
 
+std::string Run::where_the_game_is_not() const {
+    if (!game_file_missing_) {
+        return "";
+    }
+    return found_folder_ ? with_paths(texts::FOUND_FOLDER_WITHOUT_GAME_ADVICE, {*found_folder_})
+                         : texts::TYPED_FOLDER_WITHOUT_GAME_ADVICE;
+}
+
 int run_and_report(Run& run, const std::function<void()>& work) {
     try {
         work();
         return 0;
     } catch (const std::exception& failure) {
-        run.console().write_error_line(report_of(failure, run.program(), run.tool_folders()));
+        const std::string missing = run.where_the_game_is_not();
+        run.console().write_error_line(report_of(failure, run.program(), run.tool_folders()) +
+                                       (missing.empty() ? "" : "\n" + missing));
         return 1;
     }
 }

@@ -53,6 +53,11 @@ class Run {
     // Says what the core tells, in the programs' words.
     Tell tell();
 
+    // Where the game's file was told missing (DEST DNE): that the folder the search found holds
+    // no game, and what to do; or that the typed folder must be the Quorlan Games folder itself.
+    // Empty otherwise.
+    std::string where_the_game_is_not() const;
+
   private:
     Program program_;
     std::chrono::milliseconds longest_lock_wait_;
@@ -63,6 +68,8 @@ class Run {
     files::RunLock user_lock_;
     std::optional<files::Place> user_folder_;
     std::vector<std::string> tool_folders_;
+    std::optional<std::string> found_folder_;  // the install folder, where the search found it
+    bool game_file_missing_ = false;
 };
 
 // Runs the program's work, and returns its exit status: 0, or after a failure (an exception) 1,

@@ -43,7 +43,7 @@ const char* const INPUT_ENDED_REASON = "輸入已結束";
 const char* const ENDED_EARLY_REASON = "檔案比它的大小短，讀到一半就沒有了";
 const char* const GREW_REASON = "檔案在複製的時候變大了";
 const char* const STILL_LOCKED_REASON = "另一個執行中的 ouo-patch 或 ouo-restore 一直沒有結束";
-const char* const REPLACEMENT_MISSING_REASON = "找不到要替換的檔案";
+const char* const REPLACEMENT_MISSING_REASON = "工具旁邊沒有翻譯檔 LocalizedText_en_us.bin";
 const char* const NO_BACKUP_REASON = "沒有備份檔，沒有東西可以還原";
 const char* const BACKUP_IS_TRANSLATION_REASON =
     "這個備份是這個工具裝過的翻譯，不是遊戲原本的檔案，所以沒有還原";
@@ -73,12 +73,14 @@ const char* const TOOL_FILE_IN_USE_ADVICE =
     "另一個程式正開著這個檔案（例如解壓縮程式、文字編輯器或防毒軟體）：\n"
     "請先把它關閉，再執行一次。";
 const char* const PATCH_SECURITY_PROGRAM_ADVICE =
-    "資料夾在，卻不能在裡面建立新檔案：防毒軟體或安全性軟體可能擋住了寫入\n"
-    "（例如 Windows 安全性的「受控制的資料夾存取」）。\n"
+    "資料夾在，卻不能在裡面建立新檔案：防毒軟體或安全性軟體可能擋住了寫入，\n"
+    "例如 Windows 安全性的「受控資料夾存取權」\n"
+    "（「病毒與威脅防護」→「管理勒索軟體防護」）。\n"
     "請在它的設定裡允許 ouo-patch.exe，再執行一次。";
 const char* const RESTORE_SECURITY_PROGRAM_ADVICE =
-    "資料夾在，卻不能在裡面建立新檔案：防毒軟體或安全性軟體可能擋住了寫入\n"
-    "（例如 Windows 安全性的「受控制的資料夾存取」）。\n"
+    "資料夾在，卻不能在裡面建立新檔案：防毒軟體或安全性軟體可能擋住了寫入，\n"
+    "例如 Windows 安全性的「受控資料夾存取權」\n"
+    "（「病毒與威脅防護」→「管理勒索軟體防護」）。\n"
     "請在它的設定裡允許 ouo-restore.exe，再執行一次。";
 const char* const WRITE_PROTECTED_ADVICE =
     "這個磁碟不能寫入（例如開著防寫開關的記憶卡或隨身碟、光碟）：\n"
@@ -100,7 +102,42 @@ const char* const TWO_GAMES_ADVICE =
 const char* const GAME_NOT_OURS_ADVICE =
     "遊戲現在的檔案不是翻譯，不用還原；要再裝中文，請執行「安裝中文」。";
 const char* const LAUNCHER_REPAIR_ADVICE =
-    "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能：\n"
-    "Steam：在遊戲上按右鍵 →「內容」→「已安裝的檔案」→「驗證遊戲檔案的完整性」。";
+    "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能。\n"
+    "如果遊戲是從 Steam 安裝的：在遊戲上按右鍵 →「內容」→「已安裝的檔案」\n"
+    "→「驗證遊戲檔案的完整性」\n"
+    "（Steam Deck 的遊戲模式：遊戲頁面的齒輪圖示 →「內容」→「已安裝的檔案」）。";
+// After the missing replacement's report: where to put it, or what lies beside the tool instead,
+// each followed by its paths.
+const char* const REPLACEMENT_MISSING_ADVICE =
+    "請把翻譯檔放在工具旁邊（同一個資料夾），\n"
+    "檔名要一字不差是 LocalizedText_en_us.bin，再執行一次。";
+const char* const NEAR_MISS_RENAME_ADVICE =
+    "工具旁邊有名字很像的檔案，請把它改名為 LocalizedText_en_us.bin，再執行一次\n"
+    "（在檔案總管的「檢視」裡打開「副檔名」，才看得到完整的檔名）：";
+const char* const NEAR_MISS_ARCHIVE_ADVICE =
+    "翻譯檔還在這個壓縮檔裡，請先把它解壓縮到工具旁邊，再執行一次：";
+const char* const NEAR_MISS_FOLDER_ADVICE =
+    "翻譯檔在這個資料夾裡，請把裡面的 LocalizedText_en_us.bin 移到工具旁邊，\n"
+    "再執行一次：";
+// After "this is a folder, not a file", and "source and target are one file".
+const char* const REPLACEMENT_IS_FOLDER_ADVICE =
+    "工具旁邊的 LocalizedText_en_us.bin 是資料夾（可能是「解壓縮全部」建立的）：\n"
+    "請把它裡面的 LocalizedText_en_us.bin 移到工具旁邊、取代這個資料夾，再執行一次。";
+const char* const FOLDER_ADVICE =
+    "這裡應該是檔案，卻是資料夾：請把這個資料夾改名或移走，再執行一次。";
+const char* const SAME_FILE_ADVICE =
+    "工具被放在遊戲的資料夾裡了：請把工具和翻譯檔移到遊戲以外的資料夾，再執行一次。";
+// After DEST DNE: the folder the search found holds no game (followed by it), or the typed one.
+const char* const FOUND_FOLDER_WITHOUT_GAME_ADVICE =
+    "工具找到的 Quorlan Games 資料夾裡沒有遊戲，可能是解除安裝後留下的。\n"
+    "請把它改名或刪除，再執行一次：工具會找別的地方，找不到就請你輸入遊戲的資料夾。\n"
+    "工具找到的資料夾：";
+const char* const TYPED_FOLDER_WITHOUT_GAME_ADVICE =
+    "輸入的資料夾裡沒有遊戲：請確認輸入的是 Quorlan Games 資料夾本身\n"
+    "（例如 C:\\Program Files (x86)\\Quorlan Games），不是它裡面或上一層的資料夾。";
+// A flush that failed after the game's file took its new bytes.
+const char* const DURABLE_IN_PLACE_ADVICE =
+    "遊戲的檔案已經換好了，但可能還沒完全寫進磁碟：\n"
+    "如果電腦在這之後當機或斷電，請重新開機後再執行一次。";
 
 }  // namespace texts

@@ -63,5 +63,15 @@ extern const char* const DAMAGED_COPIES_ADVICE;
 extern const char* const TWO_GAMES_ADVICE;
 extern const char* const GAME_NOT_OURS_ADVICE;
 extern const char* const LAUNCHER_REPAIR_ADVICE;
+extern const char* const REPLACEMENT_MISSING_ADVICE;
+extern const char* const NEAR_MISS_RENAME_ADVICE;
+extern const char* const NEAR_MISS_ARCHIVE_ADVICE;
+extern const char* const NEAR_MISS_FOLDER_ADVICE;
+extern const char* const REPLACEMENT_IS_FOLDER_ADVICE;
+extern const char* const FOLDER_ADVICE;
+extern const char* const SAME_FILE_ADVICE;
+extern const char* const FOUND_FOLDER_WITHOUT_GAME_ADVICE;
+extern const char* const TYPED_FOLDER_WITHOUT_GAME_ADVICE;
+extern const char* const DURABLE_IN_PLACE_ADVICE;
 
 }  // namespace texts

@@ -104,7 +104,9 @@ bool Ledger::copy_holds(const files::Place& copy, const formats::Fingerprint& fi
 
 std::optional<formats::Fingerprint> Ledger::translation_in(const files::Place& file) {
     const std::optional<os::FileInfo>& info = look_at(file);
-    const std::optional<os::FileInfo>& replacement = look_at(replacement_);
+    const std::optional<os::FileInfo> replacement =
+        look_at(replacement_) && look_at(replacement_)->is_regular ? look_at(replacement_)
+                                                                   : std::nullopt;
     if (info && replacement && files::same_file(*info, *replacement)) {
         throw files::Failure(files::shown_path(replacement_), files::Step::Read,
                              files::Reason::SameFile);

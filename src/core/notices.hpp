@@ -22,6 +22,18 @@ struct Notice {
 
 using Tell = std::function<void(const Notice&)>;
 
+// A file or folder beside the program whose name is near the replacement's: what a player may
+// have put there instead of it.
+struct NearMiss {
+    enum Kind {
+        Renamed,  // another name: "(1)", ".txt", another case
+        Archive,  // an archive not yet unpacked
+        Folder,   // a folder, as unpacking an archive makes one
+    };
+    Kind kind;
+    std::string path;
+};
+
 // What the core will not do, and why; nothing has been written.
 class Refused : public std::exception {
   public:
@@ -36,16 +48,20 @@ class Refused : public std::exception {
     };
 
     // `paths`: the older backups kept beside the program, which may hold the original; for
-    // Damaged, the damaged copies; for TwoGames, the copies of either English.
-    Refused(std::string path, Why why, std::vector<std::string> paths = {})
+    // Damaged, the damaged copies; for TwoGames, the copies of either English. `near_misses`: for
+    // ReplacementMissing, what lies beside the program instead.
+    Refused(std::string path, Why why, std::vector<std::string> paths = {},
+            std::vector<NearMiss> near_misses = {})
         : path_(std::move(path)),
           why_(why),
           paths_(std::move(paths)),
+          near_misses_(std::move(near_misses)),
           summary_(path_ + ": refused, " + std::to_string(static_cast<int>(why))) {}
 
     const std::string& path() const { return path_; }
     Why why() const { return why_; }
     const std::vector<std::string>& paths() const { return paths_; }
+    const std::vector<NearMiss>& near_misses() const { return near_misses_; }
 
     // The path and why, for a developer; a player reads the programs' own words.
     const char* what() const noexcept override { return summary_.c_str(); }
@@ -54,5 +70,6 @@ class Refused : public std::exception {
     std::string path_;
     Why why_;
     std::vector<std::string> paths_;
+    std::vector<NearMiss> near_misses_;
     std::string summary_;
 };

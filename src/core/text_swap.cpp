@@ -1,11 +1,15 @@
 #include "core/text_swap.hpp"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/game_layout.hpp"
 #include "core/ledger.hpp"
+#include "files/failure.hpp"
 #include "files/probes.hpp"
+#include "files/reading.hpp"
 #include "files/safe_write.hpp"
+#include "formats/name_parts.hpp"
 
 namespace {
 
@@ -15,6 +19,25 @@ struct Swap {
     files::Place src;
     files::Place dest;
 };
+
+// What lies beside the program instead of the replacement, by name.
+std::vector<NearMiss> near_misses(const files::Place& program_folder) {
+    std::vector<NearMiss> found;
+    for (const std::string& name : files::names_in(program_folder)) {
+        const std::optional<formats::NearName> name_kind = formats::near_name(name, FILE_NAME + 1);
+        if (name_kind) {
+            const files::Place place = files::joined(program_folder, "\\" + name);
+            const NearMiss::Kind kind = files::is_folder(place) ? NearMiss::Folder
+                                        : name_kind == formats::NearName::Archive
+                                            ? NearMiss::Archive
+                                            : NearMiss::Renamed;
+            found.push_back({kind, files::shown_path(place)});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const NearMiss& a, const NearMiss& b) { return a.path < b.path; });
+    return found;
+}
 
 std::string now_text() {
     return formats::utc_text(std::chrono::duration_cast<std::chrono::seconds>(
@@ -111,7 +134,11 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
     // Without a replacement there is nothing to install; refreshing the backup now would only
     // risk the one copy of the game's original.
     if (!src_exists) {
-        throw Refused(swap.src.path, Refused::ReplacementMissing);
+        throw Refused(swap.src.path, Refused::ReplacementMissing, {}, near_misses(program_folder));
+    }
+    if (files::is_folder(swap.src)) {
+        throw files::Failure(files::shown_path(swap.src), files::Step::Read,
+                             files::Reason::IsFolder);
     }
     Ledger ledger(program_folder, user_folder, swap.src);
     files::Writes writes;

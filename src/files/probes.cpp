@@ -37,6 +37,11 @@ bool path_exists(const Place& place) {
     return test.ask && test.ask();
 }
 
+bool is_folder(const Place& place) {
+    os::Target found;
+    return os::find_target(native_path(place), found) == 0 && found.exists && found.info.is_folder;
+}
+
 bool path_is_taken(const Place& place) {
     os::Target found;
     throw_if_failed(shown_path(place), Step::FindTarget,

@@ -20,6 +20,10 @@ namespace files {
 // never prints.
 bool path_exists(const Place& place);
 
+// True when a folder is at the place; false when anything else or nothing is, and when the system
+// cannot look. Never throws.
+bool is_folder(const Place& place);
+
 // Whether a file or folder of any kind is at the place, when the run must not take "cannot
 // look" for "nothing there" (a backup that must not be written over): throws a Failure when
 // the system cannot tell.

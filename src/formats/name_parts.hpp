@@ -12,4 +12,11 @@ namespace formats {
 std::optional<std::string> middle_of(const std::string& name, const std::string& start,
                                      const std::string& end);
 
+// What a name near another is, as a player's download may leave it: the same name in another
+// case, or with more around it ("x (1).bin", "x.bin.txt", "x - 複製.bin"), or an archive of it
+// ("x.zip", "x.bin.rar", "x.7z"). Nothing for the name itself, and for a name that does not begin
+// as it does, in any case.
+enum class NearName { Renamed, Archive };
+std::optional<NearName> near_name(const std::string& name, const std::string& wanted);
+
 }  // namespace formats

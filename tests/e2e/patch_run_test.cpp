@@ -57,14 +57,28 @@ TEST_F(PatchRunTest, SwapsTheFirstCandidateOnly) {
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "original at " + installs[1]);
 }
 
-TEST_F(PatchRunTest, APlainFileNamedLikeThePublisherFolderIsTaken) {
-    write_file(drive('e') / "Quorlan Games", "just a file");
-    const fs::path game = make_game("E:\\Program Files\\Quorlan Games", "original");
-    const Outcome outcome = run();
-    EXPECT_EQ(outcome.out, lines("DEST DNE\n"));
-    EXPECT_NE(outcome.status, 0);
-    EXPECT_EQ(read_file(game), "original");
-    EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
+// What the search found first holds no game (a plain file of that name, or the empty folder an
+// uninstall left): after the error, the player learns which folder that is, and what to do.
+TEST_F(PatchRunTest, WhatTheSearchFoundFirstIsTakenAndNamedWhereItHoldsNoGame) {
+    for (const bool plain_file : {true, false}) {
+        fs::remove_all(drive('e') / "Quorlan Games");
+        if (plain_file) {
+            write_file(drive('e') / "Quorlan Games", "just a file");
+        } else {
+            fs::create_directories(drive('e') / "Quorlan Games");
+        }
+        const fs::path game = make_game("E:\\Program Files\\Quorlan Games", "original");
+        const Outcome outcome = run();
+        EXPECT_EQ(outcome.out, lines("DEST DNE\n"));
+        EXPECT_EQ(outcome.status, 1);
+        const std::string advice =
+            after_path(FOUND_FOLDER_WITHOUT_GAME, "", shown("E:\\Quorlan Games"));
+        EXPECT_EQ(outcome.err.substr(outcome.err.size() - lines(advice + "\n").size()),
+                  lines(advice + "\n"))
+            << outcome.err;
+        EXPECT_EQ(read_file(game), "original");
+        EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
+    }
 }
 
 TEST_F(PatchRunTest, ADeeperInstallIsNotSearchedFor) {
@@ -124,6 +138,7 @@ TEST_F(PatchRunTest, ATypedFileIsAcceptedAndFailsInTheSwap) {
     const Outcome outcome = run("D:\\Tools\\LocalizedText_en_us.bin\n");
     EXPECT_EQ(outcome.out, lines(ASK + "DEST DNE\n"));
     EXPECT_NE(outcome.status, 0);
+    EXPECT_NE(outcome.err.find(lines(TYPED_FOLDER_WITHOUT_GAME)), std::string::npos) << outcome.err;
     EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
 }
 
@@ -190,12 +205,16 @@ TEST_P(MissingFileTest, WarnsAndWritesNothing) {
     const Outcome outcome = run(GAME + "\n");
     EXPECT_EQ(outcome.out, lines(ASK + GetParam().warnings));
     EXPECT_EQ(outcome.status, 1);
+    const std::string typed = GetParam().game ? "" : "\n" + TYPED_FOLDER_WITHOUT_GAME;
     if (GetParam().replacement) {
         EXPECT_NE(outcome.err.find("GamePlayData"), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.err.substr(outcome.err.size() - lines(typed + "\n").size()),
+                  lines(typed + "\n"));
     } else {
         // The files beside the program are named as the system names them.
         const std::string replacement = shown("D:\\Tools\\LocalizedText_en_us.bin");
-        EXPECT_EQ(outcome.err, lines(report(replacement, "找不到要替換的檔案") + "\n"));
+        EXPECT_EQ(outcome.err, lines(report(replacement, REPLACEMENT_MISSING) + "\n" +
+                                     REPLACEMENT_MISSING_ADVICE + typed + "\n"));
     }
     EXPECT_EQ(read_file(program_folder / "OuO_bkup.bin"), "older backup");
     EXPECT_EQ(read_file(game_file(GAME)), GetParam().game ? "original" : "<missing>");
@@ -215,9 +234,57 @@ TEST_F(PatchRunTest, TheProgramInTheGamesDataFolderLeavesTheGameFile) {
     const Outcome outcome = run(GAME + "\n");
     EXPECT_EQ(outcome.out, lines(ASK));
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(outcome.err, lines(report(shown(GAME_FILE), "來源與目標是同一個檔案") + "\n"));
+    EXPECT_EQ(outcome.err, lines(report(shown(GAME_FILE), "來源與目標是同一個檔案") + "\n" +
+                                 SAME_FILE_ADVICE + "\n"));
     EXPECT_EQ(read_file(game), "original");
 }
+
+// What a download leaves beside the tool instead of the replacement: a second download, a file
+// whose extension Explorer hides, the archive not yet unpacked, the folder that unpacking it made.
+// The run names it and says what to do, and writes nothing.
+struct NearMissCase {
+    const char* name;
+    const char* placed;    // beside the tool, with the replacement's bytes
+    bool folder;           // a folder of that name, the replacement inside
+    std::string warnings;  // "SRC DNE" where nothing of the replacement's name is there
+    std::string advice;    // after the report
+};
+
+class NearMissTest : public PatchRunTest, public ::testing::WithParamInterface<NearMissCase> {};
+
+TEST_P(NearMissTest, IsNamedWithWhatToDo) {
+    const NearMissCase& c = GetParam();
+    const fs::path game = make_game(GAME, "original");
+    fs::remove(program_folder / "LocalizedText_en_us.bin");
+    const fs::path placed = program_folder / fs::u8path(c.placed);
+    write_file(c.folder ? placed / "LocalizedText_en_us.bin" : placed, "new text");
+    const Outcome outcome = run(GAME + "\n");
+    EXPECT_EQ(outcome.out, lines(ASK + c.warnings));
+    EXPECT_EQ(outcome.status, 1);
+    const std::string shown_placed = shown("D:\\Tools\\" + std::string(c.placed));
+    const std::string replacement = shown("D:\\Tools\\LocalizedText_en_us.bin");
+    const std::string said = c.warnings.empty()
+                                 ? report(replacement, "這是資料夾，不是檔案") + "\n" + c.advice
+                                 : report(replacement, REPLACEMENT_MISSING) + "\n" +
+                                       after_path(c.advice, "", shown_placed);
+    EXPECT_EQ(outcome.err, lines(said + "\n"));
+    EXPECT_EQ(read_file(game), "original");
+    EXPECT_FALSE(fs::exists(program_folder / "OuO_bkup.bin"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, NearMissTest,
+    ::testing::Values(NearMissCase{"ASecondDownload", "LocalizedText_en_us (1).bin", false,
+                                   "SRC DNE\n", NEAR_MISS_RENAME},
+                      NearMissCase{"AHiddenExtension", "LocalizedText_en_us.bin.txt", false,
+                                   "SRC DNE\n", NEAR_MISS_RENAME},
+                      NearMissCase{"TheArchive", "LocalizedText_en_us.zip", false, "SRC DNE\n",
+                                   NEAR_MISS_ARCHIVE},
+                      NearMissCase{"TheFolderUnpackingMade", "LocalizedText_en_us", true,
+                                   "SRC DNE\n", NEAR_MISS_FOLDER},
+                      NearMissCase{"AFolderOfTheReplacementsName", "LocalizedText_en_us.bin", true,
+                                   "", REPLACEMENT_IS_FOLDER}),
+    [](const ::testing::TestParamInfo<NearMissCase>& info) { return info.param.name; });
 
 TEST_F(PatchRunTest, TheProgramAtADriveRootKeepsItsFilesThere) {
     place_program("D:\\", "new text");
@@ -369,7 +436,8 @@ TEST_F(PatchRunTest, AProgramFolderNamedWithABackslashWorks) {
     fs::remove(folder / "LocalizedText_en_us.bin");
     const Outcome missing = run(GAME + "\n");
     EXPECT_EQ(missing.err,
-              report(text_of(folder) + "/LocalizedText_en_us.bin", "找不到要替換的檔案") + "\n");
+              report(text_of(folder) + "/LocalizedText_en_us.bin", REPLACEMENT_MISSING) + "\n" +
+                  REPLACEMENT_MISSING_ADVICE + "\n");
 }
 
 TEST_F(PatchRunTest, ATrailingBlankIsPartOfTheTypedPath) {

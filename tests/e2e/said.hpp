@@ -29,7 +29,8 @@ const std::string OLDER_BACKUPS =
 // the next.
 inline std::string after_path(const std::string& start, const std::string& separator,
                               const std::string& rest) {
-    const std::string line = start + separator + rest.substr(0, rest.find('\n'));
+    const std::string line =
+        start.substr(start.rfind('\n') + 1) + separator + rest.substr(0, rest.find('\n'));
     return formats::columns_of(line) < 80 ? start + separator + rest : start + "\n" + rest;
 }
 
@@ -43,11 +44,42 @@ const std::string GAME_NOT_OURS =
     "放回比較舊的備份可能讓遊戲出錯";
 const std::string DAMAGED_COPIES = "工具留著的原本檔案都損壞了，所以沒有還原，遊戲的檔案維持原樣";
 
+// What follows the error where the game's file was missing (DEST DNE): the folder the search found
+// holds no game, or the typed one must be the Quorlan Games folder itself.
+const std::string FOUND_FOLDER_WITHOUT_GAME =
+    "工具找到的 Quorlan Games 資料夾裡沒有遊戲，可能是解除安裝後留下的。\n"
+    "請把它改名或刪除，再執行一次：工具會找別的地方，找不到就請你輸入遊戲的資料夾。\n"
+    "工具找到的資料夾：";
+const std::string TYPED_FOLDER_WITHOUT_GAME =
+    "輸入的資料夾裡沒有遊戲：請確認輸入的是 Quorlan Games 資料夾本身\n"
+    "（例如 C:\\Program Files (x86)\\Quorlan Games），不是它裡面或上一層的資料夾。";
+
+// The missing replacement, and what lies beside the tool instead.
+const std::string REPLACEMENT_MISSING = "工具旁邊沒有翻譯檔 LocalizedText_en_us.bin";
+const std::string REPLACEMENT_MISSING_ADVICE =
+    "請把翻譯檔放在工具旁邊（同一個資料夾），\n"
+    "檔名要一字不差是 LocalizedText_en_us.bin，再執行一次。";
+const std::string NEAR_MISS_RENAME =
+    "工具旁邊有名字很像的檔案，請把它改名為 LocalizedText_en_us.bin，再執行一次\n"
+    "（在檔案總管的「檢視」裡打開「副檔名」，才看得到完整的檔名）：";
+const std::string NEAR_MISS_ARCHIVE =
+    "翻譯檔還在這個壓縮檔裡，請先把它解壓縮到工具旁邊，再執行一次：";
+const std::string NEAR_MISS_FOLDER =
+    "翻譯檔在這個資料夾裡，請把裡面的 LocalizedText_en_us.bin 移到工具旁邊，\n"
+    "再執行一次：";
+const std::string REPLACEMENT_IS_FOLDER =
+    "工具旁邊的 LocalizedText_en_us.bin 是資料夾（可能是「解壓縮全部」建立的）：\n"
+    "請把它裡面的 LocalizedText_en_us.bin 移到工具旁邊、取代這個資料夾，再執行一次。";
+const std::string SAME_FILE_ADVICE =
+    "工具被放在遊戲的資料夾裡了：請把工具和翻譯檔移到遊戲以外的資料夾，再執行一次。";
+
 // Advice after a refused restore.
 const std::string KEPT_BACKUPS = "工具旁邊還有更早留下的備份，其中可能有遊戲原本的檔案：";
 const std::string GAME_NOT_OURS_ADVICE =
     "遊戲現在的檔案不是翻譯，不用還原；要再裝中文，請執行「安裝中文」。";
 const std::string DAMAGED_COPIES_ADVICE = "這些檔案和工具當初存下的不一樣，不能放回遊戲：";
 const std::string LAUNCHER_REPAIR =
-    "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能：\n"
-    "Steam：在遊戲上按右鍵 →「內容」→「已安裝的檔案」→「驗證遊戲檔案的完整性」。";
+    "要找回遊戲原本的檔案，請用遊戲啟動器的「修復」或「驗證檔案」功能。\n"
+    "如果遊戲是從 Steam 安裝的：在遊戲上按右鍵 →「內容」→「已安裝的檔案」\n"
+    "→「驗證遊戲檔案的完整性」\n"
+    "（Steam Deck 的遊戲模式：遊戲頁面的齒輪圖示 →「內容」→「已安裝的檔案」）。";

@@ -8,6 +8,8 @@
 #include <map>
 #include <set>
 
+#include "app/report.hpp"
+#include "app/texts.hpp"
 #include "core/text_swap.hpp"
 #include "files/failure.hpp"
 #include "places.hpp"
@@ -302,6 +304,25 @@ std::string check_flush_order(const std::vector<Logged>& calls, size_t expected_
         return "the move to " + unflushed.front() + " was not flushed before the end";
     }
     return moves == expected_moves ? "" : std::to_string(moves) + " moves";
+}
+
+// The last flush, after the game's file took its new text, fails: the report says so, and that the
+// game holds the new text already, instead of promising that it is as it was.
+TEST_F(Win32IoFailureTest, AFlushThatFailsAfterTheGamesFileTookItsTextSaysSo) {
+    start_from(FIRST_RUN);
+    seam::inject(1, 1, Fault::Fail, ERROR_IO_DEVICE, "FlushFileBuffers",
+                 "GamePlayData\\LocalizedText_en_us.bin");
+    try {
+        swap();
+        ADD_FAILURE() << "the swap succeeded";
+    } catch (const files::Failure& failure) {
+        EXPECT_EQ(failure.step(), files::Step::DurableInPlace) << failure.what();
+        const std::string report = report_of(failure, Program::Patch);
+        EXPECT_EQ(report.substr(report.size() - std::string(texts::DURABLE_IN_PLACE_ADVICE).size()),
+                  texts::DURABLE_IN_PLACE_ADVICE);
+    }
+    EXPECT_EQ(read_file(game), "new text");
+    EXPECT_EQ(read_file(backup), "original");
 }
 
 TEST_F(Win32IoFailureTest, EveryCopyIsFlushedBeforeItIsMovedAndAfter) {

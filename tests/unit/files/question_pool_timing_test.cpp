@@ -61,6 +61,22 @@ TEST(QuestionPoolTimingTest, ASlowAnswerWithinTheBoundCounts) {
               (Answers{true, std::nullopt, std::nullopt}));
 }
 
+// The asker is woken as the last answer comes: a call whose questions all answer within the bound
+// ends then, not at the bound. (A drive that answers each look in 50 ms would otherwise cost a run
+// a bound for every stage of its search.)
+TEST(QuestionPoolTimingTest, ACallEndsAsItsLastAnswerComes) {
+    files::QuestionPool pool;
+    const files::Question slow = [] {
+        std::this_thread::sleep_for(BOUND / 4);
+        return true;
+    };
+    for (int call = 0; call < 3; ++call) {
+        const auto start = Clock::now();
+        EXPECT_EQ(pool.answer_all({slow, slow, slow}, BOUND), (Answers{true, true, true}));
+        EXPECT_LT(since(start), BOUND * 3 / 4) << "call " << call;
+    }
+}
+
 TEST(QuestionPoolTimingTest, QuestionsThatNeverReturnCostOneBoundTogether) {
     files::QuestionPool pool;
     const Hang hang;
