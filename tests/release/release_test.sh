@@ -220,7 +220,7 @@ done
 
 # What the guide tells a player to do first, and where not to put the tool.
 guide=doc/使用說明.txt
-for statement in 解除封鎖 解壓縮全部 不是內部或外部命令 'C:\遊戲工具\ouo-patch' 受控制的資料夾存取 \
+for statement in 解除封鎖 解壓縮全部 不是內部或外部命令 'C:\遊戲工具\ouo-patch' 受控資料夾存取權 \
   安裝中文.desktop 桌面模式; do
   check "the guide says: $statement" "grep -qF '$statement' '$guide'"
 done

@@ -3,7 +3,9 @@
 (four blanks, then the message in 「」; a message of several lines goes on, each line after its
 first indented by six blanks) is one the program can print, and every message that the program can
 print is quoted. Every line of every message fits a console 80 columns wide, where a Chinese
-character takes two.
+character takes two; every line of the guide fits 78 (Notepad's window, and a console with room for
+the quote marks). A release's name in the guide (ouo-patch-<version>-...) carries the project's
+version.
 
     check_guide.py GUIDE SOURCE_FOLDER
 
@@ -25,6 +27,9 @@ MESSAGE_NAME = re.compile(
 QUOTED_START = re.compile(r"^    「(.*)$")
 QUOTED_MORE = re.compile(r"^      (\S.*)$")
 CONSOLE_COLUMNS = 80
+GUIDE_COLUMNS = 78
+RELEASE_NAME = re.compile(r"ouo-patch-(\d+\.\d+\.\d+)-")
+PROJECT_VERSION = re.compile(r"project\(\w+ VERSION (\d+\.\d+\.\d+)")
 ESCAPES = {"\\": "\\", '"': '"', "n": "\n", "t": "\t", "r": "\r"}
 
 
@@ -87,6 +92,13 @@ def main():
                  if columns(line) >= CONSOLE_COLUMNS]
     problems += [f"the message {name} was not read from the sources"
                  for name in unread_messages(source_folder, messages)]
+    problems += [f"line {number} of the guide takes {columns(line)} columns, more than "
+                 f"{GUIDE_COLUMNS}: {line}"
+                 for number, line in enumerate(lines, 1) if columns(line) > GUIDE_COLUMNS]
+    cmake = pathlib.Path(source_folder, "..", "CMakeLists.txt").read_text(encoding="utf-8")
+    version = PROJECT_VERSION.search(cmake).group(1)
+    problems += [f"the guide names version {named}, the project's is {version}"
+                 for line in lines for named in RELEASE_NAME.findall(line) if named != version]
     for problem in problems:
         print("FAILED: " + problem)
     if problems:
