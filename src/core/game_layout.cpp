@@ -27,9 +27,6 @@ std::string kept_backup_name(int number) {
     return "\\" + KEPT_BACKUP_START + std::to_string(number) + KEPT_BACKUP_END;
 }
 
-bool is_kept_backup_name(const std::string& name) {
-    const std::optional<std::string> number =
-        formats::middle_of(name, KEPT_BACKUP_START, KEPT_BACKUP_END);
-    return number && !number->empty() &&
-           number->find_first_not_of("0123456789") == std::string::npos;
+std::vector<std::string> kept_backup_names(const std::vector<std::string>& names) {
+    return formats::numbered_in_order(names, KEPT_BACKUP_START, KEPT_BACKUP_END);
 }

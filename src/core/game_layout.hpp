@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "files/place.hpp"
 
@@ -33,5 +34,6 @@ files::Place game_file_of(const files::Place& install_folder);
 // An older backup kept beside the program, the nth: "\OuO_bkup.1.bin", "\OuO_bkup.2.bin", ...
 std::string kept_backup_name(int number);
 
-// Whether a name in the program's folder is one of those.
-bool is_kept_backup_name(const std::string& name);
+// Those of the names (in the program's folder) that are such backups, in the order of their
+// numbers.
+std::vector<std::string> kept_backup_names(const std::vector<std::string>& names);

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <set>
-#include <tuple>
 
 #include "core/game_layout.hpp"
 #include "files/failure.hpp"
@@ -17,20 +16,21 @@ namespace {
 const std::size_t LARGEST_RECORD = 1 << 20;
 const std::size_t LARGEST_INDEX = 8 << 20;
 
-// What `read` gives; nothing where the user's folder fails it.
-template <typename Read>
-auto read_or_nothing(const Read& read) -> std::optional<decltype(read())> {
-    try {
-        return read();
-    } catch (const files::Failure&) {
-        return std::nullopt;
-    }
-}
-
 // The fingerprints a record lists; none where it is missing, or no small file. Throws when it is
 // there but cannot be read.
 std::vector<formats::Fingerprint> read_record(const files::Place& record) {
     return formats::parse_record(files::read_small_file(record, LARGEST_RECORD).value_or(""));
+}
+
+// The index's entries; none where it is missing; nothing where it holds what cannot be told.
+std::optional<std::vector<formats::IndexEntry>> read_index(const files::Place& index) {
+    if (const std::optional<std::string> text = files::read_small_file(index, LARGEST_INDEX)) {
+        return formats::parse_index(*text);
+    }
+    if (files::path_is_taken(index)) {
+        return std::nullopt;  // no small file
+    }
+    return std::vector<formats::IndexEntry>();
 }
 
 bool same_head(const formats::Fingerprint& a, const formats::Fingerprint& b) {
@@ -55,62 +55,26 @@ Ledger::Ledger(const files::Place& program_folder, const std::optional<files::Pl
         return;
     }
     user_record_ =
-        read_or_nothing([&] { return read_record(files::joined(*user_folder, RECORD_NAME)); });
+        files::or_nothing([&] { return read_record(files::joined(*user_folder, RECORD_NAME)); });
     originals_ = files::joined(*user_folder, ORIGINALS_FOLDER_NAME);
     if (os::make_folders(files::native_path(*originals_)) != 0) {
         originals_.reset();
         return;
     }
-    const files::Place index = files::joined(*originals_, ORIGINALS_INDEX_NAME);
-    index_ = read_or_nothing([&]() -> std::optional<std::vector<formats::IndexEntry>> {
-                 if (const std::optional<std::string> text =
-                         files::read_small_file(index, LARGEST_INDEX)) {
-                     return formats::parse_index(*text);
-                 }
-                 if (files::path_is_taken(index)) {
-                     return std::nullopt;  // no small file: what it holds cannot be told
-                 }
-                 return std::vector<formats::IndexEntry>();
+    index_ = files::or_nothing([&] {
+                 return read_index(files::joined(*originals_, ORIGINALS_INDEX_NAME));
              }).value_or(std::nullopt);
 }
 
 formats::Fingerprint Ledger::fingerprint_of(const files::Place& file) {
-    const std::string key = files::shown_path(file);
-    const auto known = read_.find(key);
-    if (known != read_.end()) {
-        return known->second;
-    }
-    return read_[key] = files::fingerprint_of(file);
-}
-
-const std::optional<os::FileInfo>& Ledger::look_at(const files::Place& file) {
-    const std::string key = files::shown_path(file);
-    const auto known = looked_.find(key);
-    if (known != looked_.end()) {
-        return known->second;
-    }
-    return looked_[key] = files::look_at(file);
+    return seen_.fingerprint(file);
 }
 
 bool Ledger::holds(const files::Place& file, const formats::Fingerprint& fingerprint) {
-    const std::optional<os::FileInfo>& info = look_at(file);
-    return info && info->is_regular && info->size == fingerprint.size &&
-           fingerprint_of(file) == fingerprint;
+    return seen_.holds(file, fingerprint);
 }
 
-bool Ledger::copy_holds(const files::Place& copy, const formats::Fingerprint& fingerprint) {
-    return read_or_nothing([&] { return holds(copy, fingerprint); }).value_or(false);
-}
-
-std::optional<formats::Fingerprint> Ledger::translation_in(const files::Place& file) {
-    const std::optional<os::FileInfo>& info = look_at(file);
-    const std::optional<os::FileInfo> replacement =
-        look_at(replacement_) && look_at(replacement_)->is_regular ? look_at(replacement_)
-                                                                   : std::nullopt;
-    if (info && replacement && files::same_file(*info, *replacement)) {
-        throw files::Failure(files::shown_path(replacement_), files::Step::Read,
-                             files::Reason::SameFile);
-    }
+std::vector<formats::Fingerprint> Ledger::translations() const {
     std::vector<formats::Fingerprint> known = folder_record_;
     if (user_record_) {
         known.insert(known.end(), user_record_->begin(), user_record_->end());
@@ -118,19 +82,33 @@ std::optional<formats::Fingerprint> Ledger::translation_in(const files::Place& f
     for (const formats::IndexEntry& entry : index_.value_or(std::vector<formats::IndexEntry>())) {
         known.push_back(entry.installed);
     }
+    return known;
+}
+
+bool Ledger::copy_holds(const files::Place& copy, const formats::Fingerprint& fingerprint) {
+    return files::or_nothing([&] { return seen_.holds(copy, fingerprint); }).value_or(false);
+}
+
+std::optional<formats::Fingerprint> Ledger::translation_in(const files::Place& file) {
+    const std::optional<os::FileInfo> replacement =
+        seen_.info(replacement_) && seen_.info(replacement_)->is_regular ? seen_.info(replacement_)
+                                                                         : std::nullopt;
+    if (seen_.info(file) && replacement && files::same_file(*seen_.info(file), *replacement)) {
+        throw files::Failure(files::shown_path(replacement_), files::Step::Read,
+                             files::Reason::SameFile);
+    }
+    const std::vector<formats::Fingerprint> known = translations();
+    // Only a file of a translation's size and head is read whole.
     const formats::Fingerprint head = files::head_of(file);
-    const bool like_replacement =
-        replacement.has_value() && same_head(files::head_of(replacement_), head);
+    const bool like_replacement = replacement && same_head(files::head_of(replacement_), head);
     if (!like_replacement && std::none_of(known.begin(), known.end(), [&](const auto& translation) {
             return same_head(translation, head);
         })) {
         return std::nullopt;
     }
-    const formats::Fingerprint whole = fingerprint_of(file);
-    if (has(known, whole) || (like_replacement && fingerprint_of(replacement_) == whole)) {
-        return whole;
-    }
-    return std::nullopt;
+    const formats::Fingerprint whole = seen_.fingerprint(file);
+    const bool is_replacement = like_replacement && seen_.fingerprint(replacement_) == whole;
+    return has(known, whole) || is_replacement ? std::optional(whole) : std::nullopt;
 }
 
 std::optional<files::Place> Ledger::users_copy(const formats::Fingerprint& original) const {
@@ -140,15 +118,15 @@ std::optional<files::Place> Ledger::users_copy(const formats::Fingerprint& origi
     return files::joined(*originals_, "\\" + formats::original_file_name(original));
 }
 
-std::vector<files::Place> Ledger::copies_of(const formats::IndexEntry& english) {
+std::vector<files::Place> Ledger::copies_of(const formats::Fingerprint& original) {
     std::vector<files::Place> copies;
-    if (const std::optional<files::Place> copy = users_copy(english.original)) {
+    if (const std::optional<files::Place> copy = users_copy(original)) {
         copies.push_back(*copy);
     }
     copies.push_back(backup_);
     std::set<std::string> named = {files::shown_path(backup_)};
     for (auto entry = index_->rbegin(); entry != index_->rend(); ++entry) {
-        if (entry->original == english.original && !entry->backup.empty() &&
+        if (entry->original == original && !entry->backup.empty() &&
             named.insert(entry->backup).second) {
             copies.push_back(files::native_place(entry->backup));
         }
@@ -159,13 +137,8 @@ std::vector<files::Place> Ledger::copies_of(const formats::IndexEntry& english) 
     return copies;
 }
 
-std::optional<Ledger::English> Ledger::english_of(
-    const std::optional<formats::Fingerprint>& translation, const std::string& game_file) {
-    if (!index_) {
-        return std::nullopt;
-    }
-    // The newest entry of each game's file: this game's, else those of the others, which must
-    // agree.
+std::map<std::string, const formats::IndexEntry*> Ledger::newest_entries(
+    const std::optional<formats::Fingerprint>& translation, const std::string& game_file) const {
     std::map<std::string, const formats::IndexEntry*> newest;
     for (auto entry = index_->rbegin(); entry != index_->rend(); ++entry) {
         if (!translation || entry->installed == *translation) {
@@ -173,42 +146,51 @@ std::optional<Ledger::English> Ledger::english_of(
         }
     }
     const auto this_game = newest.find(game_file);
-    if (this_game == newest.end() && !translation) {
-        return std::nullopt;
-    }
     if (this_game != newest.end()) {
-        newest = {*this_game};
+        return {*this_game};
     }
+    return translation ? newest : std::map<std::string, const formats::IndexEntry*>();
+}
+
+std::optional<Ledger::English> Ledger::english_of(
+    const std::optional<formats::Fingerprint>& translation, const std::string& game_file) {
+    const std::map<std::string, const formats::IndexEntry*> newest =
+        index_ ? newest_entries(translation, game_file)
+               : std::map<std::string, const formats::IndexEntry*>();
     if (newest.empty()) {
         return std::nullopt;
     }
     English english{*newest.begin()->second, std::nullopt, {}, {}};
-    std::set<std::string> either;
+    std::set<std::string> originals;
     for (const auto& [game, entry] : newest) {
-        if (entry->original != english.entry.original) {
+        if (originals.insert(files::shown_path(*users_copy(entry->original))).second) {
             english.either.push_back(files::shown_path(*users_copy(entry->original)));
         }
     }
-    if (!english.either.empty()) {
-        english.either.push_back(files::shown_path(*users_copy(english.entry.original)));
+    if (english.either.size() > 1) {
         return english;
     }
-    const std::optional<files::Place> named_copy = users_copy(english.entry.original);
-    for (const files::Place& copy : copies_of(english.entry)) {
-        if (copy_holds(copy, english.entry.original)) {
+    english.either.clear();
+    find_copy(english);
+    return english;
+}
+
+void Ledger::find_copy(English& english) {
+    const formats::Fingerprint& original = english.entry.original;
+    for (const files::Place& copy : copies_of(original)) {
+        if (copy_holds(copy, original)) {
             english.copy = copy;
-            break;
+            return;
         }
         // A user's copy holds what its name says; a backup that the index names, an English.
-        const bool users = named_copy && copy.path == named_copy->path;
+        const bool named_so = copy.path == users_copy(original)->path;
         if (files::path_exists(copy) &&
-            (users || read_or_nothing([&] {
-                          return holds_known_english(copy);
-                      }).value_or(std::optional<bool>(false)) == false)) {
+            (named_so || files::or_nothing([&] {
+                             return holds_known_english(copy);
+                         }).value_or(std::optional<bool>(false)) == false)) {
             english.damaged.push_back(files::shown_path(copy));
         }
     }
-    return english;
 }
 
 std::optional<bool> Ledger::holds_known_english(const files::Place& file) {
@@ -217,11 +199,11 @@ std::optional<bool> Ledger::holds_known_english(const files::Place& file) {
                                 [&](const auto& entry) { return entry.backup == shown; })) {
         return std::nullopt;
     }
-    if (!look_at(file)) {
+    if (!seen_.info(file)) {
         return false;
     }
     // An original the index names, or one the user's folder keeps a whole copy of.
-    const formats::Fingerprint held = fingerprint_of(file);
+    const formats::Fingerprint held = seen_.fingerprint(file);
     const std::optional<files::Place> copy = users_copy(held);
     return std::any_of(index_->begin(), index_->end(),
                        [&](const auto& entry) { return entry.original == held; }) ||
@@ -229,39 +211,23 @@ std::optional<bool> Ledger::holds_known_english(const files::Place& file) {
 }
 
 const std::vector<std::string>& Ledger::kept_backups() {
-    if (kept_) {
-        return *kept_;
-    }
-    // In the order of their numbers, each compared as its digits, shorter first: a name the
-    // player made may hold more digits than any integer.
-    std::vector<std::tuple<size_t, std::string, std::string>> found;
-    for (const std::string& name : files::names_in(program_folder_)) {
-        if (is_kept_backup_name(name)) {
-            const size_t start = name.find('.') + 1;
-            std::string digits = name.substr(start, name.rfind('.') - start);
-            digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size() - 1));
-            found.emplace_back(digits.size(), digits,
-                               files::shown_path(files::joined(program_folder_, "\\" + name)));
+    if (!kept_) {
+        kept_.emplace();
+        for (const std::string& name : kept_backup_names(files::names_in(program_folder_))) {
+            kept_->push_back(files::shown_path(files::joined(program_folder_, "\\" + name)));
         }
-    }
-    std::sort(found.begin(), found.end());
-    kept_.emplace();
-    for (const auto& [length, digits, place] : found) {
-        kept_->push_back(place);
     }
     return *kept_;
 }
 
 bool Ledger::keeps_elsewhere(const files::Place& file) {
-    const formats::Fingerprint held = fingerprint_of(file);
+    const formats::Fingerprint held = seen_.fingerprint(file);
     const std::optional<files::Place> copy = users_copy(held);
-    if ((copy && copy_holds(*copy, held)) || holds(backup_, held)) {
-        return true;
-    }
     const std::vector<std::string>& kept = kept_backups();
-    return std::any_of(kept.begin(), kept.end(), [&](const std::string& older) {
-        return copy_holds(files::native_place(older), held);
-    });
+    return (copy && copy_holds(*copy, held)) || seen_.holds(backup_, held) ||
+           std::any_of(kept.begin(), kept.end(), [&](const std::string& older) {
+               return copy_holds(files::native_place(older), held);
+           });
 }
 
 void Ledger::keep_copy(const formats::Fingerprint& original, const files::Place& from,
@@ -271,7 +237,7 @@ void Ledger::keep_copy(const formats::Fingerprint& original, const files::Place&
     }
     const files::Place copy = *users_copy(original);
     const std::optional<os::FileInfo> info =
-        read_or_nothing([&] { return look_at(copy); }).value_or(std::nullopt);
+        files::or_nothing([&] { return seen_.info(copy); }).value_or(std::nullopt);
     if (copy_holds(copy, original)) {
         if (info && info->links > 1) {
             // A second name of a backup, as an earlier version made it: a file of its own now.
@@ -279,30 +245,31 @@ void Ledger::keep_copy(const formats::Fingerprint& original, const files::Place&
         }
         return;
     }
-    // (The game's file was looked at already: only a look in the user's folder may fail here.)
-    const std::optional<os::FileInfo> folder =
-        read_or_nothing([&] { return files::look_at(*originals_); }).value_or(std::nullopt);
-    if (!info && link_from != nullptr && look_at(*link_from) && folder &&
-        look_at(*link_from)->volume == folder->volume) {
+    // The game's file lives on under a second name where it can; else `from` is copied then.
+    if (!info && link_from != nullptr) {
         writes.link_before_last(*link_from, copy, from, original);
         return;
     }
     writes.copy_checked(from, copy, original, files::Need::MayFail);
 }
 
+void Ledger::add_to_record(std::vector<formats::Fingerprint>& record, const files::Place& file,
+                           const formats::Fingerprint& installed, files::Need need,
+                           files::Writes& writes) {
+    if (!has(record, installed)) {
+        before_.emplace_back(file, formats::record_text(record));
+        record.push_back(installed);
+        writes.write(formats::record_text(record), file, need);
+    }
+}
+
 void Ledger::record(const formats::Fingerprint& installed, std::optional<formats::IndexEntry> over,
                     files::Writes& writes) {
-    const files::Place folder_record = files::joined(program_folder_, RECORD_NAME);
-    if (!has(folder_record_, installed)) {
-        before_.emplace_back(folder_record, formats::record_text(folder_record_));
-        folder_record_.push_back(installed);
-        writes.write(formats::record_text(folder_record_), folder_record);
-    }
-    if (user_record_ && !has(*user_record_, installed)) {
-        const files::Place user_record = files::joined(*user_folder_, RECORD_NAME);
-        before_.emplace_back(user_record, formats::record_text(*user_record_));
-        user_record_->push_back(installed);
-        writes.write(formats::record_text(*user_record_), user_record, files::Need::MayFail);
+    add_to_record(folder_record_, files::joined(program_folder_, RECORD_NAME), installed,
+                  files::Need::Must, writes);
+    if (user_record_) {
+        add_to_record(*user_record_, files::joined(*user_folder_, RECORD_NAME), installed,
+                      files::Need::MayFail, writes);
     }
     if (!over || !index_) {
         return;
@@ -328,14 +295,11 @@ void Ledger::commit(files::Writes& writes, const files::Place& game_file,
         writes.commit();
     } catch (...) {
         // Not in the game after all: the records must not name it.
-        if (!read_or_nothing([&] {
+        if (!files::or_nothing([&] {
                  return files::fingerprint_of(game_file) == installed;
              }).value_or(false)) {
             for (const auto& [file, text] : before_) {
-                read_or_nothing([&] {
-                    files::write_file_contents(text, file);
-                    return true;
-                });
+                files::or_nothing([&] { return (files::write_file_contents(text, file), true); });
             }
         }
         throw;

@@ -15,18 +15,11 @@ struct Source {
     bool is_backup;
 };
 
-// The copy to put back. Throws Refused when there is none: nothing then is written.
-Source source_of(const std::optional<Ledger::English>& english, const files::Place& backup,
-                 bool game_holds_translation, const files::Place& dest, Ledger& ledger) {
-    if (english && english->copy) {
-        const formats::Fingerprint& original = english->entry.original;
-        const bool from_backup = ledger.holds(backup, original);
-        return {from_backup ? backup : *english->copy, original, from_backup};
-    }
+// The backup beside the program, where the index knows no good copy of the English. Throws
+// Refused where it is missing, a translation, or damaged.
+Source backup_source(const files::Place& backup, bool game_holds_translation,
+                     const files::Place& dest, Ledger& ledger) {
     const std::vector<std::string>& kept = ledger.kept_backups();
-    if (english && !english->damaged.empty()) {
-        throw Refused(files::shown_path(dest), Refused::Damaged, english->damaged);
-    }
     if (!files::path_is_taken(backup)) {
         // Without a backup there is nothing to put back; but where the game holds something else
         // than a translation, nothing was installed from here that needs undoing.
@@ -43,6 +36,47 @@ Source source_of(const std::optional<Ledger::English>& english, const files::Pla
     return {backup, ledger.fingerprint_of(backup), true};
 }
 
+// The copy to put back: the backup where it holds the English the index knows, else that
+// English's first good copy. Throws Refused when there is none: nothing then is written.
+Source source_of(const std::optional<Ledger::English>& english, const files::Place& backup,
+                 bool game_holds_translation, const files::Place& dest, Ledger& ledger) {
+    if (english && english->copy) {
+        const formats::Fingerprint& original = english->entry.original;
+        const bool from_backup = ledger.holds(backup, original);
+        return {from_backup ? backup : *english->copy, original, from_backup};
+    }
+    if (english && !english->damaged.empty()) {
+        throw Refused(files::shown_path(dest), Refused::Damaged, english->damaged);
+    }
+    return backup_source(backup, game_holds_translation, dest, ledger);
+}
+
+// The English below the translation in the game, or last saved from a game's file that is gone.
+// Throws Refused where the index knows two games' English there.
+std::optional<Ledger::English> english_below(const std::optional<formats::Fingerprint>& in_game,
+                                             bool game_there, const files::Place& dest,
+                                             Ledger& ledger) {
+    const std::optional<Ledger::English> english =
+        in_game || !game_there ? ledger.english_of(in_game, files::shown_path(dest)) : std::nullopt;
+    if (english && !english->either.empty()) {
+        throw Refused(files::shown_path(dest), Refused::TwoGames, english->either);
+    }
+    return english;
+}
+
+// Over a file that is no translation, the restore writes only where the tool keeps its bytes:
+// else it is the game's own newer file, which the older English could break. False where it
+// holds the English already.
+bool may_write_over(const files::Place& dest, const Source& source, Ledger& ledger) {
+    if (ledger.holds(dest, source.holds)) {
+        return false;
+    }
+    if (!ledger.keeps_elsewhere(dest)) {
+        throw Refused(files::shown_path(dest), Refused::GameNotOurs, ledger.kept_backups());
+    }
+    return true;
+}
+
 }  // namespace
 
 Restored restore_the_bin(const files::Place& install_folder, const files::Place& program_folder,
@@ -53,30 +87,17 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
     const bool game_there = files::path_exists(dest);
     const std::optional<formats::Fingerprint> in_game =
         game_there ? ledger.translation_in(dest) : std::nullopt;
-    // The English below the translation in the game, or last saved from a game's file that is gone.
-    const std::optional<Ledger::English> english =
-        in_game || !game_there ? ledger.english_of(in_game, files::shown_path(dest)) : std::nullopt;
-    if (english && !english->either.empty()) {
-        throw Refused(files::shown_path(dest), Refused::TwoGames, english->either);
-    }
-    const Source source = source_of(english, backup, in_game.has_value(), dest, ledger);
-    // Over a file that is no translation, the restore writes only where the tool keeps its bytes:
-    // else it is the game's own newer file, which the older English could break.
-    if (game_there && !in_game) {
-        if (ledger.holds(dest, source.holds)) {
-            return {Restored::AlreadyThere, std::nullopt, {}, false};
-        }
-        if (!ledger.keeps_elsewhere(dest)) {
-            throw Refused(files::shown_path(dest), Refused::GameNotOurs, ledger.kept_backups());
-        }
+    const Source source = source_of(english_below(in_game, game_there, dest, ledger), backup,
+                                    in_game.has_value(), dest, ledger);
+    if (game_there && !in_game && !may_write_over(dest, source, ledger)) {
+        return {Restored::AlreadyThere, std::nullopt, {}, false};
     }
     files::Writes writes;
     if (!writes.copy_last_checked(source.place, dest, source.holds)) {
         throw Refused(files::shown_path(dest), Refused::Damaged, {files::shown_path(source.place)});
     }
     writes.commit();
-    if (!source.is_backup) {
-        return {Restored::PutBack, files::shown_path(source.place), {}, !game_there};
-    }
-    return {Restored::PutBack, std::nullopt, ledger.kept_backups(), !game_there};
+    return {Restored::PutBack,
+            source.is_backup ? std::nullopt : std::optional(files::shown_path(source.place)),
+            source.is_backup ? ledger.kept_backups() : std::vector<std::string>(), !game_there};
 }

@@ -25,21 +25,14 @@ struct Restored {
     bool was_missing;
 };
 
-// Puts the game's original text back in the game's file below `install_folder`, from the program
-// in `program_folder`, whose user's folder of the tool is `user_folder`. Over a translation (the
-// replacement beside the program, or one that a record or the index lists), and where the game's
-// file is missing, it puts back the English that the index knows below it, from the first copy
-// that holds it (the backup beside the program, the user's copy, another folder's backup); where
-// the index knows none, the backup beside the program. Over any other file, only where the tool
-// keeps that file's bytes in a copy (a backup, an older backup kept beside it, a user's copy): else
-// it is the game's own newer file, which the older English could break. Every copy is checked as
-// it is written: a damaged one never goes into the game.
+// Puts the game's original text back below `install_folder`. Over a translation, and where the
+// game's file is missing, the English the index knows below it, from its first good copy (else
+// the backup beside the program); over any other file, only where the tool keeps that file's
+// bytes elsewhere: else it is the game's own newer file. A damaged copy never goes in.
 //
-// Throws Refused before anything is written: where there is no good copy (Damaged, naming the
-// damaged ones), no backup (NothingToUndo where the game's file is no translation either), a
-// backup that is itself a translation, a game's file that is the game's own (GameNotOurs), or an
-// index that cannot tell which of two games' English it is (TwoGames, naming their copies). A
-// refusal for want of a backup names the older backups kept beside the program, which may hold
-// the original. Throws a files::Failure when a file cannot be read or the write fails.
+// Throws Refused before anything is written: no good copy (Damaged), no backup (NothingToUndo
+// where the game holds no translation either), a backup that is a translation, the game's own file
+// (GameNotOurs), two games' English (TwoGames); a refusal for want of a backup names the older
+// backups kept beside the program. Throws a files::Failure when a file cannot be read or written.
 Restored restore_the_bin(const files::Place& install_folder, const files::Place& program_folder,
                          const std::optional<files::Place>& user_folder);

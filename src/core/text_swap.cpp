@@ -1,6 +1,5 @@
 #include "core/text_swap.hpp"
 
-#include <algorithm>
 #include <chrono>
 
 #include "core/game_layout.hpp"
@@ -9,7 +8,6 @@
 #include "files/probes.hpp"
 #include "files/reading.hpp"
 #include "files/safe_write.hpp"
-#include "formats/name_parts.hpp"
 
 namespace {
 
@@ -23,19 +21,13 @@ struct Swap {
 // What lies beside the program instead of the replacement, by name.
 std::vector<NearMiss> near_misses(const files::Place& program_folder) {
     std::vector<NearMiss> found;
-    for (const std::string& name : files::names_in(program_folder)) {
-        const std::optional<formats::NearName> name_kind = formats::near_name(name, FILE_NAME + 1);
-        if (name_kind) {
-            const files::Place place = files::joined(program_folder, "\\" + name);
-            const NearMiss::Kind kind = files::is_folder(place) ? NearMiss::Folder
-                                        : name_kind == formats::NearName::Archive
-                                            ? NearMiss::Archive
-                                            : NearMiss::Renamed;
-            found.push_back({kind, files::shown_path(place)});
-        }
+    for (const files::NearName& near : files::near_names_in(program_folder, FILE_NAME + 1)) {
+        const bool archive = near.kind == formats::NearName::Archive;
+        found.push_back({near.folder ? NearMiss::Folder
+                         : archive   ? NearMiss::Archive
+                                     : NearMiss::Renamed,
+                         files::shown_path(near.place)});
     }
-    std::sort(found.begin(), found.end(),
-              [](const NearMiss& a, const NearMiss& b) { return a.path < b.path; });
     return found;
 }
 
@@ -76,46 +68,53 @@ formats::IndexEntry save_original(const Swap& swap, const files::Place& program_
     return {{}, *saved, now_text(), files::shown_path(swap.dest), backup_path};
 }
 
+// Makes the backup hold the English from its good copy where it is missing, a translation or
+// damaged (the damaged one kept aside); an English of another time stays. Whether it holds it.
+bool mend_backup(const Ledger::English& english, const Swap& swap,
+                 const files::Place& program_folder, Ledger& ledger, files::Writes& writes,
+                 const Tell& tell) {
+    const formats::Fingerprint& original = english.entry.original;
+    if (ledger.holds(swap.backup, original)) {
+        return true;
+    }
+    const bool missing = !files::path_is_taken(swap.backup);
+    if (!missing && !ledger.translation_in(swap.backup) &&
+        ledger.holds_known_english(swap.backup) != false) {
+        return false;
+    }
+    if (!missing) {
+        writes.keep_old(program_folder, kept_backup_name, [tell](const files::Place& kept) {
+            tell({Notice::DamagedBackupKept, files::shown_path(kept)});
+        });
+    }
+    return writes.copy_checked(*english.copy, swap.backup, original);
+}
+
 // The English below the translation in the game, which the index knows, kept whole in this folder
-// and in the user's: a backup that is missing, a translation, or damaged, and a user's copy that
-// is missing or damaged, are made again from a good copy. A backup that an older version saved
-// before the user's copies were kept is the English. Returns its index entry for this install;
-// nothing where the tool does not know it.
+// and in the user's, each made again from a good copy where it is missing or damaged. A backup
+// that an older version saved before the user's copies were kept is the English. Returns its index
+// entry for this install; nothing where the tool does not know it.
 std::optional<formats::IndexEntry> keep_english_under(const formats::Fingerprint& translation,
                                                       const Swap& swap,
                                                       const files::Place& program_folder,
                                                       Ledger& ledger, files::Writes& writes,
                                                       const Tell& tell) {
     const std::string game = files::shown_path(swap.dest);
+    const std::string backup = files::shown_path(swap.backup);
     const std::optional<Ledger::English> english = ledger.english_of(translation, game);
     if (!english && ledger.indexed() && files::path_is_taken(swap.backup) &&
         !ledger.translation_in(swap.backup)) {
         const formats::Fingerprint older = ledger.fingerprint_of(swap.backup);
         ledger.keep_copy(older, swap.backup, nullptr, writes);
-        return formats::IndexEntry{{}, older, "", game, files::shown_path(swap.backup)};
+        return formats::IndexEntry{{}, older, "", game, backup};
     }
     if (!english || !english->either.empty() || !english->copy) {
         return std::nullopt;
     }
-    formats::IndexEntry over = english->entry;
-    over.game_file = game;
-    over.backup = files::shown_path(swap.backup);
-    if (!ledger.holds(swap.backup, over.original)) {
-        const bool missing = !files::path_is_taken(swap.backup);
-        if (missing || ledger.translation_in(swap.backup) ||
-            ledger.holds_known_english(swap.backup) == false) {
-            if (!missing) {
-                writes.keep_old(program_folder, kept_backup_name, [tell](const files::Place& kept) {
-                    tell({Notice::DamagedBackupKept, files::shown_path(kept)});
-                });
-            }
-            writes.copy_checked(*english->copy, swap.backup, over.original);
-        } else {
-            over.backup.clear();  // an English of another time, which stays
-        }
-    }
-    ledger.keep_copy(over.original, *english->copy, nullptr, writes);
-    return over;
+    const bool held = mend_backup(*english, swap, program_folder, ledger, writes, tell);
+    ledger.keep_copy(english->entry.original, *english->copy, nullptr, writes);
+    return formats::IndexEntry{
+        {}, english->entry.original, english->entry.saved_at, game, held ? backup : ""};
 }
 
 }  // namespace
@@ -136,7 +135,8 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
     if (!src_exists) {
         throw Refused(swap.src.path, Refused::ReplacementMissing, {}, near_misses(program_folder));
     }
-    if (files::is_folder(swap.src)) {
+    const std::optional<os::FileInfo> replacement = files::look_at(swap.src);
+    if (replacement && replacement->is_folder) {
         throw files::Failure(files::shown_path(swap.src), files::Step::Read,
                              files::Reason::IsFolder);
     }

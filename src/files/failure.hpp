@@ -5,6 +5,7 @@
 #pragma once
 
 #include <exception>
+#include <optional>
 #include <string>
 
 #include "os/errors.hpp"
@@ -64,5 +65,15 @@ class Failure : public std::exception {
 
 // Throws the failure of the step when the system's error is not 0.
 void throw_if_failed(const std::string& path, Step step, os::Error error);
+
+// What `work` gives; nothing where it fails, for what a run can do without.
+template <typename Work>
+auto or_nothing(const Work& work) -> std::optional<decltype(work())> {
+    try {
+        return work();
+    } catch (const Failure&) {
+        return std::nullopt;
+    }
+}
 
 }  // namespace files

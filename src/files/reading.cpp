@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "files/failure.hpp"
+#include "files/probes.hpp"
 #include "os/files.hpp"
 
 namespace files {
@@ -107,6 +108,37 @@ std::optional<os::FileInfo> look_at(const Place& place) {
     os::Target found;
     throw_if_failed(shown_path(place), Step::Read, os::find_target(native_path(place), found));
     return found.exists ? std::optional<os::FileInfo>(found.info) : std::nullopt;
+}
+
+const std::optional<os::FileInfo>& Seen::info(const Place& file) {
+    const std::string key = shown_path(file);
+    const auto seen = infos_.find(key);
+    return seen != infos_.end() ? seen->second : infos_[key] = look_at(file);
+}
+
+formats::Fingerprint Seen::fingerprint(const Place& file) {
+    const std::string key = shown_path(file);
+    const auto seen = fingerprints_.find(key);
+    return seen != fingerprints_.end() ? seen->second : fingerprints_[key] = fingerprint_of(file);
+}
+
+bool Seen::holds(const Place& file, const formats::Fingerprint& expected) {
+    const std::optional<os::FileInfo>& found = info(file);
+    return found && found->is_regular && found->size == expected.size &&
+           fingerprint(file) == expected;
+}
+
+std::vector<NearName> near_names_in(const Place& folder, const std::string& wanted) {
+    std::vector<NearName> found;
+    for (const std::string& name : names_in(folder)) {
+        if (const std::optional<formats::NearName> kind = formats::near_name(name, wanted)) {
+            const Place place = joined(folder, "\\" + name);
+            found.push_back({place, *kind, is_folder(place)});
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const NearName& a, const NearName& b) { return a.place.path < b.place.path; });
+    return found;
 }
 
 std::vector<std::string> names_in(const Place& folder) {

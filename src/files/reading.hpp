@@ -5,12 +5,14 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "files/place.hpp"
 #include "formats/fingerprint.hpp"
+#include "formats/name_parts.hpp"
 #include "os/files.hpp"
 
 namespace files {
@@ -58,6 +60,30 @@ formats::Fingerprint fingerprint_of(const Place& file);
 // What the system knows of the file at the place, links followed; nothing when nothing is there.
 // Throws when it cannot look.
 std::optional<os::FileInfo> look_at(const Place& place);
+
+// What a run has seen of its files: each looked at, and read whole for its fingerprint, once, as it
+// was then. Each throws when the file cannot be looked at or read.
+class Seen {
+  public:
+    const std::optional<os::FileInfo>& info(const Place& file);
+    formats::Fingerprint fingerprint(const Place& file);
+    // Whether the file holds exactly those bytes; false, without reading it, when it is missing
+    // or of another size.
+    bool holds(const Place& file, const formats::Fingerprint& fingerprint);
+
+  private:
+    std::map<std::string, std::optional<os::FileInfo>> infos_;
+    std::map<std::string, formats::Fingerprint> fingerprints_;
+};
+
+// What a folder holds whose name is near `wanted` (formats::near_name), in the order of its
+// places, and whether each is a folder; none when the folder cannot be read.
+struct NearName {
+    Place place;
+    formats::NearName kind;
+    bool folder;
+};
+std::vector<NearName> near_names_in(const Place& folder, const std::string& wanted);
 
 // The names of what a folder holds, in no particular order; none when it cannot be read.
 std::vector<std::string> names_in(const Place& folder);

@@ -1,5 +1,8 @@
 #include "formats/name_parts.hpp"
 
+#include <algorithm>
+#include <tuple>
+
 namespace formats {
 
 std::optional<std::string> middle_of(const std::string& name, const std::string& start,
@@ -28,6 +31,25 @@ bool ends_with(const std::string& text, const std::string& end) {
 }
 
 }  // namespace
+
+std::vector<std::string> numbered_in_order(const std::vector<std::string>& names,
+                                           const std::string& start, const std::string& end) {
+    std::vector<std::tuple<size_t, std::string, std::string>> numbered;
+    for (const std::string& name : names) {
+        std::optional<std::string> digits = middle_of(name, start, end);
+        if (digits && !digits->empty() &&
+            digits->find_first_not_of("0123456789") == std::string::npos) {
+            digits->erase(0, std::min(digits->find_first_not_of('0'), digits->size() - 1));
+            numbered.emplace_back(digits->size(), *digits, name);
+        }
+    }
+    std::sort(numbered.begin(), numbered.end());
+    std::vector<std::string> ordered;
+    for (const auto& [length, digits, name] : numbered) {
+        ordered.push_back(name);
+    }
+    return ordered;
+}
 
 std::optional<NearName> near_name(const std::string& name, const std::string& wanted) {
     const std::string lower = lower_case(name);

@@ -49,9 +49,10 @@ check_run "a run after a game update" 4
 rm -rf "$XDG_DATA_HOME"
 printf 'updated again' >"$game"
 traced_run
-# The older backup kept aside, which the user's folder no longer holds; the new backup, the user's
-# copy, the user's record, the index, and the game's file.
-check_run "a run after a game update that keeps the older backup aside" 6
+# The older backup kept aside, which the user's folder no longer holds, and a copy of it made there;
+# the new backup, the user's copy of the game's file, the user's record, the index, and the game's
+# file.
+check_run "a run after a game update that keeps the older backup aside" 7
 rm -f "$XDG_DATA_HOME"/ouo-patch/originals/*.bin
 traced_run
 # Only the user's copy, made again from the backup: the game holds the text already.
