@@ -183,12 +183,14 @@ std::optional<formats::Fingerprint> Writes::add_copy(
         std::unique_ptr<New> write = stage(target, &info, need, separates);
         std::uint64_t size = 0;
         formats::Fingerprinting written;
-        const os::Error error = os::copy_bytes(in, write->file, info.size, size, written);
+        bool reading = false;
+        const os::Error error = os::copy_bytes(in, write->file, info.size, size, written, reading);
         if (error == 0 && size != info.size) {
             throw Failure(shown_path(source), Step::Read,
                           size < info.size ? Reason::EndedEarly : Reason::Grew);
         }
-        throw_if_failed(shown_path(target), Step::Write, error);
+        throw_if_failed(shown_path(reading ? source : target), reading ? Step::Read : Step::Write,
+                        error);
         copied = written.result();
         if (expected && *copied != *expected) {
             return;  // not what its name says: dropped

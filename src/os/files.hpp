@@ -92,9 +92,10 @@ Error keep_attributes(const NativePath& old_file, const File& new_file);
 // (create_held), up to the end of `from`, in the system's fastest way, and starts it on its way to
 // the disk; `copied` is how much reached `to`, whether it worked or not. `written` takes every
 // byte that reached `to`, in order, as `to` holds it. A read that brings nothing before `size` is
-// reached is the end: whether that is right is for the caller to judge.
+// reached is the end: whether that is right is for the caller to judge. `reading` says that an
+// error came from reading `from`, where the system tells the two ends apart.
 Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
-                 formats::Fingerprinting& written);
+                 formats::Fingerprinting& written, bool& reading);
 
 // Writes all of the bytes.
 Error write_bytes(const File& to, const char* bytes, std::size_t size);

@@ -310,7 +310,9 @@ Error keep_attributes(const NativePath& old_file, const File& new_file) {
 }
 
 Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
-                 formats::Fingerprinting& written) {
+                 formats::Fingerprinting& written, bool& reading) {
+    // The kernel's copy does not say which end failed.
+    reading = false;
     // Claiming the space first fails at once on a full disk, and lets the file system lay the
     // copy out in one piece. The size still grows only with what is written, so a source that
     // shrinks meanwhile leaves no zeros at the end. A file system that cannot do it goes on

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <future>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -215,7 +216,7 @@ Error read_piece(const File& from, std::vector<char>& piece, std::size_t& got) {
 }  // namespace
 
 Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
-                 formats::Fingerprinting& written) {
+                 formats::Fingerprinting& written, bool& reading) {
     // The bytes pass through the program, which fingerprints each piece as it writes it.
     std::vector<char> piece(size >= PIPELINE_FROM ? PIPELINE_PIECE : COPY_CHUNK);
     std::vector<char> next(size >= PIPELINE_FROM ? PIPELINE_PIECE : 0);
@@ -226,29 +227,30 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint
     };
     copied = 0;
     std::size_t got = 0;
+    reading = true;
     if (const Error error = read_piece(from, piece, got)) {
         return error;
     }
     while (got > 0) {
-        std::future<std::pair<Error, std::size_t>> reading;
+        std::future<std::pair<Error, std::size_t>> next_piece;
         if (!next.empty()) {
-            reading = std::async(std::launch::async, read_next);
+            next_piece = std::async(std::launch::async, read_next);
         }
-        Error error = write_bytes(to, piece.data(), got);
-        if (error == 0) {
+        const Error write_error = write_bytes(to, piece.data(), got);
+        if (write_error == 0) {
             written.add(piece.data(), got);
             copied += got;
         }
-        if (reading.valid()) {
-            const std::pair<Error, std::size_t> read = reading.get();
-            error = error != 0 ? error : read.first;
-            got = read.second;
+        Error read_error = 0;
+        if (next_piece.valid()) {
+            std::tie(read_error, got) = next_piece.get();
             piece.swap(next);
-        } else if (error == 0) {
-            error = read_piece(from, piece, got);
+        } else if (write_error == 0) {
+            read_error = read_piece(from, piece, got);
         }
-        if (error != 0) {
-            return error;
+        reading = write_error == 0;
+        if (write_error != 0 || read_error != 0) {
+            return write_error != 0 ? write_error : read_error;
         }
     }
     return 0;
