@@ -298,8 +298,10 @@ void Ledger::commit(files::Writes& writes, const files::Place& game_file,
         if (!files::or_nothing([&] {
                  return files::fingerprint_of(game_file) == installed;
              }).value_or(false)) {
-            for (const auto& [file, text] : before_) {
-                files::or_nothing([&] { return (files::write_file_contents(text, file), true); });
+            for (const auto& written : before_) {
+                files::or_nothing([&written] {
+                    return (files::write_file_contents(written.second, written.first), true);
+                });
             }
         }
         throw;
