@@ -203,8 +203,10 @@ class IoFailureTest : public SandboxTest {
                           formats::parse_record(record_before))
                     << what << ": the record names what was never installed";
             } else {
-                // Installed after all, though the run failed after it: the record must know it,
-                // or the next run would take it for the original.
+                // Installed after all, though the run failed after it: the report says so, and
+                // the record must know it, or the next run would take it for the original.
+                EXPECT_NE(result.outcome.err.find(REPLACED_NOT_YET_ON_DISK), std::string::npos)
+                    << what << ": " << result.outcome.err;
                 formats::Fingerprinting installed;
                 installed.add(game_now.data(), game_now.size());
                 const std::vector<formats::Fingerprint> listed =

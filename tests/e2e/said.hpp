@@ -22,6 +22,7 @@ const std::string BACKUP_IN_USERS_FOLDER =
     "遊戲的檔案和上次的備份不一樣（多半是遊戲更新了），上次的備份另存在：";
 const std::string GAME_FILE_WAS_MISSING = "遊戲的檔案本來不見了，已經放回原本的檔案。\n";
 const std::string RESTORED_FROM = "遊戲原本的檔案是從這裡取回的：";
+const std::string REPLACED_NOT_YET_ON_DISK = "遊戲的檔案已經換好了，但可能還沒完全寫進磁碟：\n";
 const std::string OLDER_BACKUPS =
     "遊戲裡如果還不是原本的英文，原本的檔案可能在工具旁邊更早的備份裡：";
 
