@@ -22,9 +22,11 @@ wine64() {
 GAME_DATA_PATH='Tarnwick/live/PatcherData/PatchableFiles/GamePlayData'
 
 # The environment of a Wine run in the prefix $1, one NAME=value a line: no debug output, no
-# offer to install Mono or Gecko, no display.
+# offer to install Mono or Gecko, no menu entries or file types written into the home folder, no
+# display.
 wine_variables() {
-  printf '%s\n' "WINEPREFIX=$1" WINEDEBUG=-all 'WINEDLLOVERRIDES=mscoree,mshtml=' DISPLAY=
+  printf '%s\n' "WINEPREFIX=$1" WINEDEBUG=-all 'WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d' \
+    DISPLAY=
 }
 
 # Exports that environment.
