@@ -199,9 +199,6 @@ std::optional<bool> Ledger::holds_known_english(const files::Place& file) {
                                 [&](const auto& entry) { return entry.backup == shown; })) {
         return std::nullopt;
     }
-    if (!seen_.info(file)) {
-        return false;
-    }
     // An original the index names, or one the user's folder keeps a whole copy of.
     const formats::Fingerprint held = seen_.fingerprint(file);
     const std::optional<files::Place> copy = users_copy(held);

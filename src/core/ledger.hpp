@@ -53,8 +53,8 @@ class Ledger {
     std::optional<English> english_of(const std::optional<formats::Fingerprint>& translation,
                                       const std::string& game_file);
 
-    // Whether a backup holds, whole, an original the index knows (false where it cannot be read);
-    // nothing where the index does not name it, or cannot be read, and so cannot tell.
+    // Whether a backup holds, whole, an original the index knows; nothing where the index does not
+    // name it, or cannot be read, and so cannot tell. Throws when the backup cannot be read.
     std::optional<bool> holds_known_english(const files::Place& file);
 
     // Whether the file holds exactly `fingerprint`. Throws when it cannot be read: for a file the

@@ -596,6 +596,91 @@ TEST_F(TextSwapTest, ALaterRunAddsNothingToTheUsersFolder) {
     EXPECT_EQ(read_file(backup()), "EN1") << "the new folder keeps the English too";
 }
 
+// A backup that no longer holds the English the index names it for is kept aside and made whole
+// again from the user's copy, by the next run; one whose bytes the tool cannot place stays as it
+// is, and the restore takes the English the index knows from the user's copy.
+TEST_F(TextSwapTest, ABackupIsMendedWhereItIsDamagedAndKeptWhereItCannotBePlaced) {
+    write_file(game_file(), "EN1");
+    install_versions({"ZH1"});
+    write_file(backup(), "EN1 cut");
+    install_versions({"ZH1"});
+    EXPECT_EQ(read_file(backup()), "EN1");
+    EXPECT_EQ(read_file(kept(1)), "EN1 cut");
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, Notice::DamagedBackupKept);
+    EXPECT_EQ(told[0].path, text_of(kept(1)));
+
+    use_folder("B");
+    write_file(backup(), "EN0");  // put here by the player: no English the index knows
+    install_versions({"ZH1"});
+    EXPECT_EQ(read_file(backup()), "EN0");
+    EXPECT_FALSE(fs::exists(kept(1)));
+    const Restored restored = this->restored();
+    EXPECT_NE(restored.from, std::nullopt);
+    EXPECT_EQ(read_file(game_file()), "EN1");
+    EXPECT_EQ(read_file(backup()), "EN0");
+}
+
+// Where the game holds no translation, the restore would put the backup back; one that the index
+// names but that holds no English it knows is damaged, and is not put in.
+TEST_F(TextSwapTest, TheRestoreRefusesADamagedBackupOverTheGamesOwnFile) {
+    write_file(game_file(), "EN1");
+    install_versions({"ZH1"});
+    formats::Fingerprinting english;
+    english.add("EN1", 3);
+    fs::remove(user / "originals" / formats::original_file_name(english.result()));
+    write_file(backup(), "EN1 cut");
+    write_file(game_file(), "EN2");
+    const Refused refused = refusal();
+    EXPECT_EQ(refused.why(), Refused::Damaged);
+    EXPECT_EQ(refused.paths(), std::vector<std::string>{text_of(backup())});
+    EXPECT_EQ(read_file(game_file()), "EN2");
+}
+
+// The guide's way after an install that could not tell, where the user's folder cannot be used: a
+// restore puts OuO_bkup.bin back; the player renames it to OuO_bkup.0.bin and OuO_bkup.1.bin to
+// OuO_bkup.bin; the restore again writes over the game's file, whose bytes OuO_bkup.0.bin keeps.
+TEST_F(TextSwapTest, TheGuidesRenameAndRestoreWorksWithoutTheUsersFolder) {
+    with_user_record = false;
+    write_file(game_file(), "EN1");
+    install_versions({"ZH1"});
+    write_file(game_file(), "EN2");
+    install_versions({"ZH1"});
+    ASSERT_EQ(read_file(kept(1)), "EN1");
+    EXPECT_EQ(restore(), Restored::PutBack);
+    EXPECT_EQ(read_file(game_file()), "EN2");
+    fs::rename(backup(), kept(0));
+    fs::rename(kept(1), backup());
+    EXPECT_EQ(restore(), Restored::PutBack);
+    EXPECT_EQ(read_file(game_file()), "EN1");
+    EXPECT_EQ(read_file(kept(0)), "EN2");
+}
+
+// An index the program cannot read (another encoding, a NUL, a folder in its place) is neither
+// used nor written over; the install and the restore go on with the folder's backup.
+TEST_F(TextSwapTest, AnIndexThatCannotBeReadIsNeitherUsedNorWrittenOver) {
+    const fs::path index = user / "originals" / "index.txt";
+    for (const std::string& unreadable :
+         {std::string("\xa4\xa4\xa4\xe5\n"), std::string("ZH\0EN\n", 6), std::string("<folder>")}) {
+        fs::remove_all(user);
+        for (const fs::path& file : {game_file(), backup(), record()}) {
+            fs::remove(file);
+        }
+        fs::create_directories(index.parent_path());
+        if (unreadable == "<folder>") {
+            fs::create_directories(index);
+        } else {
+            write_file(index, unreadable);
+        }
+        write_file(game_file(), "EN1");
+        install_versions({"ZH1", "ZH2"});
+        EXPECT_EQ(read_file(backup()), "EN1");
+        EXPECT_EQ(fs::is_directory(index) ? "<folder>" : read_file(index), unreadable);
+        EXPECT_EQ(restore(), Restored::PutBack);
+        EXPECT_EQ(read_file(game_file()), "EN1");
+    }
+}
+
 // After an install that could not tell which was the original, the restore of OuO_bkup.bin names
 // the older backups kept beside it.
 TEST_F(TextSwapTest, TheRestoreOfTheBackupNamesTheOlderOnesKeptAside) {
