@@ -201,6 +201,9 @@ else
   echo "user's folder on another volume: skipped (no other writable volume with room)"
 fi
 
+# The start-up figures below swap a tiny file, so that the copies cost next to nothing.
+make_files 4096
+
 # A Steam machine with 200 Proton prefixes (drive C: their own, Z: the whole file system, as
 # Proton makes them), the game in the last: found with no setting, against the same run that
 # WINEPREFIX points at that prefix.
