@@ -2,9 +2,10 @@
 // win32_calls.hpp.
 #include <windows.h>
 
-#include <future>
-#include <tuple>
-#include <utility>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "os/files.hpp"
@@ -213,47 +214,128 @@ Error read_piece(const File& from, std::vector<char>& piece, std::size_t& got) {
     return 0;
 }
 
+// Reads a file's pieces in order on a thread of its own, at most two ahead of the one being
+// written: one thread for the whole copy, as starting a thread costs more under Wine than reading
+// a piece from the cache.
+class PieceReader {
+  public:
+    PieceReader(const File& from, std::size_t piece_size)
+        : from_(from), buffers_{std::vector<char>(piece_size), std::vector<char>(piece_size)} {
+        thread_ = std::thread([this] { read_all(); });
+    }
+    PieceReader(const PieceReader&) = delete;
+    PieceReader& operator=(const PieceReader&) = delete;
+    ~PieceReader() {
+        {
+            const std::lock_guard<std::mutex> held(lock_);
+            stopped_ = true;
+        }
+        changed_.notify_all();
+        thread_.join();
+    }
+
+    // Waits for the next piece: its bytes, empty at the end of the file, or the read's error.
+    // The piece before it goes back to the reader.
+    Error next(const char*& bytes, std::size_t& got) {
+        std::unique_lock<std::mutex> held(lock_);
+        if (in_use_ >= 0) {
+            free_.push_back(in_use_);
+            in_use_ = -1;
+            changed_.notify_all();
+        }
+        changed_.wait(held, [this] { return !read_.empty(); });
+        const Piece piece = read_.front();
+        read_.pop_front();
+        in_use_ = piece.buffer;
+        bytes = buffers_[piece.buffer].data();
+        got = piece.got;
+        return piece.error;
+    }
+
+  private:
+    struct Piece {
+        int buffer;
+        std::size_t got;
+        Error error;
+    };
+
+    void read_all() {
+        for (;;) {
+            std::unique_lock<std::mutex> held(lock_);
+            changed_.wait(held, [this] { return stopped_ || !free_.empty(); });
+            if (stopped_) {
+                return;
+            }
+            const int buffer = free_.front();
+            free_.pop_front();
+            held.unlock();
+            std::size_t got = 0;
+            const Error error = read_piece(from_, buffers_[buffer], got);
+            held.lock();
+            read_.push_back({buffer, got, error});
+            changed_.notify_all();
+            if (error != 0 || got == 0) {
+                return;
+            }
+        }
+    }
+
+    const File& from_;
+    std::vector<char> buffers_[2];
+    std::mutex lock_;
+    std::condition_variable changed_;
+    std::deque<int> free_{0, 1};  // guarded by lock_, as the rest below
+    std::deque<Piece> read_;
+    int in_use_ = -1;
+    bool stopped_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
 Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
                  formats::Fingerprinting& written, bool& reading) {
-    // The bytes pass through the program, which fingerprints each piece as it writes it.
-    std::vector<char> piece(size >= PIPELINE_FROM ? PIPELINE_PIECE : COPY_CHUNK);
-    std::vector<char> next(size >= PIPELINE_FROM ? PIPELINE_PIECE : 0);
-    const auto read_next = [&from, &next] {
-        std::size_t got = 0;
-        const Error error = read_piece(from, next, got);
-        return std::make_pair(error, got);
-    };
+    // The bytes pass through the program, which fingerprints each piece as it writes it. A large
+    // copy reads its next piece on a second thread while the last one is written.
     copied = 0;
-    std::size_t got = 0;
     reading = true;
-    if (const Error error = read_piece(from, piece, got)) {
-        return error;
-    }
-    while (got > 0) {
-        std::future<std::pair<Error, std::size_t>> next_piece;
-        if (!next.empty()) {
-            next_piece = std::async(std::launch::async, read_next);
-        }
-        const Error write_error = write_bytes(to, piece.data(), got);
-        if (write_error == 0) {
+    if (size < PIPELINE_FROM) {
+        std::vector<char> piece(COPY_CHUNK);
+        for (;;) {
+            std::size_t got = 0;
+            if (const Error error = read_piece(from, piece, got)) {
+                return error;
+            }
+            if (got == 0) {
+                return 0;
+            }
+            reading = false;
+            if (const Error error = write_bytes(to, piece.data(), got)) {
+                return error;
+            }
+            reading = true;
             written.add(piece.data(), got);
             copied += got;
         }
-        Error read_error = 0;
-        if (next_piece.valid()) {
-            std::tie(read_error, got) = next_piece.get();
-            piece.swap(next);
-        } else if (write_error == 0) {
-            read_error = read_piece(from, piece, got);
-        }
-        reading = write_error == 0;
-        if (write_error != 0 || read_error != 0) {
-            return write_error != 0 ? write_error : read_error;
-        }
     }
-    return 0;
+    PieceReader pieces(from, PIPELINE_PIECE);
+    for (;;) {
+        const char* bytes = nullptr;
+        std::size_t got = 0;
+        reading = true;
+        if (const Error error = pieces.next(bytes, got)) {
+            return error;
+        }
+        if (got == 0) {
+            return 0;
+        }
+        reading = false;
+        if (const Error error = write_bytes(to, bytes, got)) {
+            return error;
+        }
+        written.add(bytes, got);
+        copied += got;
+    }
 }
 
 void start_flush(const File&) {}

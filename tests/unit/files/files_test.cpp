@@ -105,7 +105,11 @@ TEST_F(FilesTest, ReadsSmallFilesOnly) {
 }
 
 TEST_F(FilesTest, CopyCreatesOrOverwritesTheTarget) {
-    const std::string big(5 * 1024 * 1024 + 7, 'q');
+    // Over one piece of a copy, each byte telling its place: a piece out of order shows.
+    std::string big(5 * 1024 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<char>(i % 251);
+    }
     write_file(root / "source", big);
     files::copy_file_contents(place_of(root / "source"), place_of(root / "new"));
     EXPECT_EQ(read_file(root / "new"), big);
