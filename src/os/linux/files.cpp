@@ -26,8 +26,10 @@ namespace os {
 
 namespace {
 
-// The kernel copies this much at a time: each piece starts on its way to the disk, and is read
-// back to be fingerprinted, while the next one is copied.
+// The kernel copies this much at a time: each piece is read back to be fingerprinted while the next
+// one is copied. The whole file is started on its way to the disk once it is written (start_flush):
+// writeback started a piece at a time, into the file still being written, made the copy wait on it
+// and a run slower than cp, measured.
 const size_t COPY_PIECE = 8 << 20;
 
 // What the read-back reads at a time.
@@ -150,20 +152,14 @@ class ReadBack {
 
 // Copies what is left of `in` into `out` with the kernel's call `transfer` (which returns what a
 // call of copy_file_range or sendfile returns, for up to a piece), adding to `copied`, up to a call
-// that brings nothing; each piece is started on its way to the disk, and told to `read_back`.
+// that brings nothing; each piece is told to `read_back`.
 template <typename Transfer>
-Error transfer_all(const Transfer& transfer, int out, std::uint64_t& copied, ReadBack& read_back) {
-    std::uint64_t started = copied;
+Error transfer_all(const Transfer& transfer, std::uint64_t& copied, ReadBack& read_back) {
     while (true) {
         const ssize_t n = transfer();
         if (n > 0) {
             copied += static_cast<std::uint64_t>(n);
             read_back.arrived(copied);
-            if (copied - started >= COPY_PIECE) {
-                sync_file_range(out, static_cast<off_t>(started),
-                                static_cast<off_t>(copied - started), SYNC_FILE_RANGE_WRITE);
-                started = copied;
-            }
         } else if (n == 0) {
             return 0;
         } else if (errno != EINTR) {
@@ -177,7 +173,7 @@ Error transfer_all(const Transfer& transfer, int out, std::uint64_t& copied, Rea
 Error copy_file_range_all(int in, int out, std::uint64_t& copied, ReadBack& read_back,
                           bool& unsupported) {
     const Error error =
-        transfer_all([&] { return copy_file_range(in, nullptr, out, nullptr, COPY_PIECE, 0); }, out,
+        transfer_all([&] { return copy_file_range(in, nullptr, out, nullptr, COPY_PIECE, 0); },
                      copied, read_back);
     unsupported = error != 0 && copied == 0 &&
                   (error == EXDEV || error == ENOSYS || error == EINVAL || error == EOPNOTSUPP);
@@ -186,8 +182,7 @@ Error copy_file_range_all(int in, int out, std::uint64_t& copied, ReadBack& read
 
 // The plain copy: what is left of `in`, with sendfile, which any two file systems serve.
 Error sendfile_all(int in, int out, std::uint64_t& copied, ReadBack& read_back) {
-    return transfer_all([&] { return sendfile(out, in, nullptr, COPY_PIECE); }, out, copied,
-                        read_back);
+    return transfer_all([&] { return sendfile(out, in, nullptr, COPY_PIECE); }, copied, read_back);
 }
 
 }  // namespace
