@@ -3,6 +3,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +21,7 @@ class File {
   public:
     File() = default;
     explicit File(std::intptr_t handle) : handle_(handle) {}
-    File(File&& other) noexcept : handle_(other.release()) {}
+    File(File&& other) noexcept : handle_(other.release()), flushing_(std::move(other.flushing_)) {}
     File& operator=(File&& other) noexcept;
     File(const File&) = delete;
     File& operator=(const File&) = delete;
@@ -31,10 +34,20 @@ class File {
     // have been lost.
     Error close();
 
+    // Runs the flush on a thread of its own, where the system has no call that only starts one
+    // (Windows): nothing may be written to the file while it runs. The file waits for it before
+    // it closes.
+    void flush_alongside(std::function<Error()> flush);
+
+    // Waits for the flush that runs alongside, and gives its error; nothing where none was
+    // started, or its error was given already.
+    std::optional<Error> finish_flush();
+
   private:
     std::intptr_t release();
 
     std::intptr_t handle_ = -1;
+    std::future<Error> flushing_;
 };
 
 Error close_handle(std::intptr_t handle);
@@ -90,11 +103,12 @@ Error keep_attributes(const NativePath& old_file, const File& new_file);
 
 // Copies everything from `from` (at its start, `size` bytes expected) to the new file `to`
 // (create_held), up to the end of `from`, in the system's fastest way, and starts it on its way to
-// the disk; `copied` is how much reached `to`, whether it worked or not. `written` takes every
-// byte that reached `to`, in order, as `to` holds it. A read that brings nothing before `size` is
-// reached is the end: whether that is right is for the caller to judge. `reading` says that an
-// error came from reading `from`, where the system tells the two ends apart.
-Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
+// the disk (on Windows, a large one by a flush alongside); `copied` is how much reached `to`,
+// whether it worked or not. `written` takes every byte that reached `to`, in order, as `to` holds
+// it. A read that brings nothing before `size` is reached is the end: whether that is right is for
+// the caller to judge. `reading` says that an error came from reading `from`, where the system
+// tells the two ends apart.
+Error copy_bytes(const File& from, File& to, std::uint64_t size, std::uint64_t& copied,
                  formats::Fingerprinting& written, bool& reading);
 
 // Writes all of the bytes.
@@ -104,8 +118,9 @@ Error write_bytes(const File& to, const char* bytes, std::size_t size);
 // finds less left to do. Where the system has no such call, nothing.
 void start_flush(const File& file);
 
-// Makes what was written to the file reach the disk.
-Error flush(const File& file);
+// Makes what was written to the file reach the disk: where a flush runs alongside, by waiting for
+// it.
+Error flush(File& file);
 
 // Puts `from` in the place of `to` in one step: `to` is the old file or the new, never neither.
 // Refuses when something is at `to` and `replace_existing` is false.

@@ -343,4 +343,33 @@ TEST_F(Win32IoFailureTest, EveryCopyIsFlushedBeforeItIsMovedAndAfter) {
     }
 }
 
+// A large copy is flushed on a thread of its own once it is whole, while the run writes the next:
+// its flush still comes after its last write and before its move, and where it fails, the run
+// fails before the game's file is touched.
+TEST_F(Win32IoFailureTest, ALargeCopyIsFlushedAlongsideAndInOrder) {
+    const std::string original(5 << 20, 'o');
+    const std::string text(6 << 20, 't');
+    const auto start = [&] {
+        start_from(FIRST_RUN);
+        write_file(game, original);
+        write_file(program / "LocalizedText_en_us.bin", text);
+    };
+    start();
+    seam::inject(0, 0, Fault::Fail);
+    swap();
+    EXPECT_EQ(check_flush_order(logged_calls(), 6), "");
+    EXPECT_TRUE(read_file(game) == text);
+    EXPECT_TRUE(read_file(backup) == original);
+
+    for (const char* file : {"OuO_bkup.bin", "GamePlayData\\.LocalizedText_en_us.bin"}) {
+        start();
+        seam::inject(1, 1, Fault::Fail, ERROR_IO_DEVICE, "FlushFileBuffers", file);
+        EXPECT_THROW(swap(), files::Failure) << file;
+        EXPECT_NE(seam::faulted_call(), "") << file;
+        EXPECT_TRUE(read_file(game) == original) << file;
+        EXPECT_FALSE(fs::exists(backup)) << file;
+        EXPECT_EQ(partial_files(), 0u) << file;
+    }
+}
+
 }  // namespace

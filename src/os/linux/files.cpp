@@ -304,7 +304,7 @@ Error keep_attributes(const NativePath& old_file, const File& new_file) {
     return fchmod(fd_of(new_file), status.st_mode & 07777) == 0 ? 0 : last_error();
 }
 
-Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
+Error copy_bytes(const File& from, File& to, std::uint64_t size, std::uint64_t& copied,
                  formats::Fingerprinting& written, bool& reading) {
     // The kernel's copy does not say which end failed.
     reading = false;
@@ -353,7 +353,7 @@ void start_flush(const File& file) {
     sync_file_range(fd_of(file), 0, 0, SYNC_FILE_RANGE_WRITE);
 }
 
-Error flush(const File& file) {
+Error flush(File& file) {
     return fsync(fd_of(file)) == 0 ? 0 : last_error();
 }
 

@@ -21,7 +21,8 @@ namespace {
 const DWORD COPY_CHUNK = 1 << 20;
 
 // A copy of this size or more reads its next piece on a second thread while the last one is
-// written and fingerprinted; a smaller one reads and writes in turn.
+// written and fingerprinted, and is flushed on a third once it is whole; a smaller one reads and
+// writes in turn, and is flushed when the run commits it.
 const std::uint64_t PIPELINE_FROM = 4 << 20;
 const std::size_t PIPELINE_PIECE = 4 << 20;
 
@@ -293,10 +294,11 @@ class PieceReader {
 
 }  // namespace
 
-Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint64_t& copied,
+Error copy_bytes(const File& from, File& to, std::uint64_t size, std::uint64_t& copied,
                  formats::Fingerprinting& written, bool& reading) {
     // The bytes pass through the program, which fingerprints each piece as it writes it. A large
-    // copy reads its next piece on a second thread while the last one is written.
+    // copy reads its next piece on a second thread while the last one is written, and is flushed
+    // alongside once it is whole.
     copied = 0;
     reading = true;
     if (size < PIPELINE_FROM) {
@@ -327,6 +329,10 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint
             return error;
         }
         if (got == 0) {
+            // No Windows call only starts a flush: a thread of its own takes the file to the disk
+            // while the run writes its next one.
+            const HANDLE handle = handle_of(to);
+            to.flush_alongside([handle] { return win32::flush_file(handle) ? 0 : last_error(); });
             return 0;
         }
         reading = false;
@@ -340,7 +346,10 @@ Error copy_bytes(const File& from, const File& to, std::uint64_t size, std::uint
 
 void start_flush(const File&) {}
 
-Error flush(const File& file) {
+Error flush(File& file) {
+    if (const std::optional<Error> started = file.finish_flush()) {
+        return *started;
+    }
     return win32::flush_file(handle_of(file)) ? 0 : last_error();
 }
 
