@@ -3,7 +3,8 @@
 # calls of a whole run (the backup, the two records, the index of the copies, the user's copy of
 # the original, which is the game's file under a second name, then the game's file) with strace
 # and checks their order; then of a run after a game update, and of a run that keeps the older
-# backup aside, and of one that only mends the user's copy.
+# backup aside, and of one that only mends the user's copy; and of a first run whose user's folder
+# lies on another volume (/dev/shm, where it is a file system of its own).
 #   flush_order_test.sh <ouo-patch>
 set -euo pipefail
 program=$1
@@ -57,4 +58,15 @@ rm -f "$XDG_DATA_HOME"/ouo-patch/originals/*.bin
 traced_run
 # Only the user's copy, made again from the backup: the game holds the text already.
 check_run "a run that mends the user's copy" 1
+# With the user's folder on another volume, where no second name can be given: the user's copy is
+# a copy, renamed into place and flushed before the game's file is replaced.
+other=$(mktemp -d -p /dev/shm)
+trap 'rm -rf "$root" "$other"' EXIT
+if [ "$(stat -c %d "$other")" != "$(stat -c %d "$root")" ]; then
+  export XDG_DATA_HOME="$other/user data"
+  printf 'original' >"$game"
+  rm "$root/d/Tools/OuO_bkup.bin" "$root/d/Tools/OuO_installed.txt"
+  traced_run
+  check_run "a first run with the user's folder on another volume" 6
+fi
 checks_done

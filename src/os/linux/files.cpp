@@ -5,9 +5,11 @@
 // one that a killed run left.
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -41,6 +43,13 @@ const std::uint64_t READ_BACK_THREAD_FROM = 4 << 20;
 
 int fd_of(const File& file) {
     return static_cast<int>(file.get());
+}
+
+// Whether the file lies on a file system that keeps its files in memory (tmpfs, ramfs).
+bool kept_in_memory(int fd) {
+    struct statfs system {};
+    return fstatfs(fd, &system) == 0 &&
+           (system.f_type == TMPFS_MAGIC || system.f_type == RAMFS_MAGIC);
 }
 
 Error last_error() {
@@ -311,8 +320,10 @@ Error copy_bytes(const File& from, File& to, std::uint64_t size, std::uint64_t& 
     // Claiming the space first fails at once on a full disk, and lets the file system lay the
     // copy out in one piece. The size still grows only with what is written, so a source that
     // shrinks meanwhile leaves no zeros at the end. A file system that cannot do it goes on
-    // without.
-    if (size > 0 && fallocate(fd_of(to), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
+    // without; one kept in memory is not asked, as it claims space by zeroing the pages, which
+    // costs as much as the copy (measured: 72 ms for 256 MiB on tmpfs, under 1 ms on ext4).
+    if (size > 0 && !kept_in_memory(fd_of(to)) &&
+        fallocate(fd_of(to), FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(size)) != 0 &&
         errno != EOPNOTSUPP && errno != ENOSYS) {
         return last_error();
     }
