@@ -7,9 +7,11 @@
 # its target; what a run reads from the disk and through its calls, what it writes, and its
 # flushes; and the peak resident memory of the program for a tiny and a large file.
 #   bench/run.sh [MiB, default 256] [pairs, default 15] [MiB for the memory check, default 1024]
-# Builds what it runs (build/native, and build/windows when Wine and MinGW-w64 are there). Also
-# times start-up on a Steam machine of 200 Proton prefixes against WINEPREFIX at the right one, and
-# with one, three and eight disconnected network drives against none.
+# Builds what it runs: the programs players download (the static Linux program of
+# build/release-linux, the .exe of build/windows), and build/native for the counts of bytes, whose
+# interposed library reaches only a program linked to the C library at run time. Also times
+# start-up on a Steam machine of 200 Proton prefixes against WINEPREFIX at the right one, and with
+# one, three and eight disconnected network drives against none.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 mib=${1:-256} pairs=${2:-15} big_mib=${3:-1024}
@@ -18,6 +20,9 @@ scripts/install-deps.sh all >/dev/null
 command -v /usr/bin/time >/dev/null || { echo "bench needs /usr/bin/time (Debian package time)"; exit 1; }
 cmake --preset native >/dev/null &&
   cmake --build --preset native --target ouo-patch fail_nth_call -j "$(nproc)" >/dev/null
+cmake --preset release-linux >/dev/null &&
+  cmake --build --preset release-linux --target ouo-patch -j "$(nproc)" >/dev/null 2>&1 ||
+  { echo "bench: building build/release-linux failed" >&2; exit 1; }
 byte_counter=$(find build/native -name libfail_nth_call.so | head -n 1)
 cmake --preset windows >/dev/null && cmake --build --preset windows --target ouo-patch -j "$(nproc)" >/dev/null
 
@@ -33,7 +38,8 @@ make_game "$root/d/Quorlan Games" ""
 game=$(game_file "$root/d/Quorlan Games")
 mkdir -p "$tools" "$root/ref"
 add_drive "$root/prefix" d "$root/d"
-cp build/native/ouo-patch build/windows/ouo-patch.exe "$tools/"
+cp build/release-linux/ouo-patch build/windows/ouo-patch.exe "$tools/"
+cp build/native/ouo-patch "$tools/ouo-patch-counted"
 
 now_ns() { date +%s%N; }
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
@@ -81,9 +87,11 @@ report() { # label, target ratio, "program cp ratio"
   read -r t c r <<<"$3"
   local verdict="met"
   [ "$(echo "$r <= $2" | bc)" -eq 1 ] || verdict="NOT met"
-  printf '%-34s program %9.1f ms   cp pair %9.1f ms   ratio %.3f (target <= %s: %s)\n' \
+  printf '%-36s program %9.1f ms   cp pair %9.1f ms   ratio %.3f (target <= %s: %s)\n' \
     "$1" "$t" "$c" "$r" "$2" "$verdict"
 }
+
+without_target() { sed 's/ (target <= (none): [A-Za-z ]*)//'; }
 
 peak_rss_kib() { reset; WINEPREFIX="$root/prefix" /usr/bin/time -f %M "$tools/ouo-patch" 2>&1 >/dev/null | tail -n 1; }
 
@@ -102,15 +110,20 @@ for mode in first later; do
     report "native, $label, $mode run" 1.00 "$(paired run_tool)"
     prepare_with=run_exe
     if [ "$size" = 4096 ]; then
-      # Wine's own start costs more than the cp pair's whole work: reported, without a target.
-      report ".exe under Wine, $label, $mode run" "(none)" "$(paired run_exe)" |
-        sed 's/ (target <= (none): [A-Za-z ]*)//'
+      # Wine's own start costs more than the cp pair's whole work (the empty program's line):
+      # reported, without a target.
+      report ".exe under Wine, $label, $mode run" "(none)" "$(paired run_exe)" | without_target
     else
       report ".exe under Wine, $label, $mode run" 1.25 "$(paired run_exe)"
     fi
     state=first
   done
 done
+printf 'int wmain() { return 0; }\n' >"$root/empty.cpp"
+x86_64-w64-mingw32-g++-posix -municode -static -O2 "$root/empty.cpp" -o "$root/d/Tools/empty.exe"
+run_empty() { wine64 'D:\Tools\empty.exe'; }
+report "an empty .exe under Wine" "(none)" "$(paired run_empty)" | without_target
+rm "$root/d/Tools/empty.exe"
 
 # What one run reads and writes, and its flushes: what it reads from the disk (the system's count
 # of the blocks the process read, ru_inblock, after the page cache was dropped, so that every byte
@@ -128,7 +141,7 @@ bytes_and_flushes() { # label, state
   fi
   reset
   WINEPREFIX="$root/prefix" LD_PRELOAD="$byte_counter" OUO_BYTES_LOG="$root/bytes" \
-    "$tools/ouo-patch" >/dev/null
+    "$tools/ouo-patch-counted" >/dev/null
   reset
   WINEPREFIX="$root/prefix" strace -f -o "$root/flushes" -e trace=fsync,fdatasync \
     "$tools/ouo-patch" >/dev/null
@@ -155,7 +168,7 @@ for line in open(log):
         read["user's copy"] += int(got)
 mib = lambda n: "%.1f MiB (%.3fx)" % (n / 2**20, n / size)
 from_disk = "-" if disk == "-" else mib(int(disk) * 512)
-print("%-34s read from the disk %s, the program's own file too; through calls: %s; written %s;"
+print("%-36s read from the disk %s, the program's own file too; through calls: %s; written %s;"
       " %s flushes" % (
     label, from_disk, ", ".join("%s %s" % (what, mib(n)) for what, n in read.items()),
     mib(written), flushes))
@@ -167,7 +180,7 @@ bytes_and_flushes "native, ${mib} MiB, later run" later
 reset
 strace -f -o "$root/flushes" -e trace=fsync,fdatasync setarch -R "$WINE_LOADER" \
   'D:\Tools\ouo-patch.exe' >/dev/null
-printf '%-34s %d flushes\n' ".exe under Wine, first run" "$(grep -cE '^[0-9]+ +f(data)?sync\(' "$root/flushes")"
+printf '%-36s %d flushes\n' ".exe under Wine, first run" "$(grep -cE '^[0-9]+ +f(data)?sync\(' "$root/flushes")"
 
 # With the user's folder of the tool on another volume, where its copy of the original is a copy:
 # against cp making the same three copies.
@@ -220,7 +233,7 @@ run_found() { HOME="$root/home" WINEPREFIX= "$tools/ouo-patch" >/dev/null; }
 run_pointed() { WINEPREFIX="$compatdata/1199/pfx" "$tools/ouo-patch" >/dev/null; }
 read -r found pointed _ <<<"$(paired run_found run_pointed)"
 difference=$(echo "$found - $pointed" | bc)
-printf '%-34s found %9.1f ms   WINEPREFIX %9.1f ms   difference %.1f ms (target <= 5: %s)\n' \
+printf '%-36s found %9.1f ms   WINEPREFIX %9.1f ms   difference %.1f ms (target <= 5: %s)\n' \
   "200 Proton prefixes, 4 KiB swap" "$found" "$pointed" "$difference" \
   "$([ "$(echo "$difference <= 5" | bc)" -eq 1 ] && echo met || echo "NOT met")"
 game=$d_game
@@ -249,7 +262,7 @@ if fuse_usable; then
     esac
   done
   unmount_all
-  printf '%-34s none %7.1f ms   one %7.1f ms   three %7.1f ms   eight %7.1f ms (target <= 2000: %s)\n' \
+  printf '%-36s none %7.1f ms   one %7.1f ms   three %7.1f ms   eight %7.1f ms (target <= 2000: %s)\n' \
     "dead network drives, 4 KiB swap" "$none" "$one" "$three" "$eight" \
     "$([ "$(verdict "$one" 2000)" = met ] && [ "$(verdict "$three" 2000)" = met ] &&
       [ "$(verdict "$eight" 2000)" = met ] && echo met || echo "NOT met")"
@@ -261,5 +274,5 @@ small_rss=$(peak_rss_kib)
 make_files $((big_mib * 1024 * 1024))
 big_rss=$(peak_rss_kib)
 rm -f "$root/ref/A" "$tools/LocalizedText_en_us.bin"
-printf 'peak resident memory                4 KiB swap %6d KiB   %d MiB swap %6d KiB (target <= 8192 KiB: %s)\n' \
+printf 'peak resident memory                  4 KiB swap %6d KiB   %d MiB swap %6d KiB (target <= 8192 KiB: %s)\n' \
   "$small_rss" "$big_mib" "$big_rss" "$([ "$small_rss" -le 8192 ] && [ "$big_rss" -le 8192 ] && echo met || echo "NOT met")"
