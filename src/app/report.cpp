@@ -63,13 +63,16 @@ std::string reason_of(Refused::Why why) {
 
 // What lies beside the tool instead of the replacement, each with what to do about it; where
 // nothing does, where the replacement goes.
-std::string near_miss_advice(const std::vector<NearMiss>& near_misses) {
+std::string near_miss_advice(const std::vector<files::NearName>& near_misses) {
     std::string advice;
-    for (const NearMiss& miss : near_misses) {
-        const char* const what = miss.kind == NearMiss::Archive  ? texts::NEAR_MISS_ARCHIVE_ADVICE
-                                 : miss.kind == NearMiss::Folder ? texts::NEAR_MISS_FOLDER_ADVICE
-                                                                 : texts::NEAR_MISS_RENAME_ADVICE;
-        advice += (advice.empty() ? "" : "\n") + with_paths(what, {miss.path});
+    for (const files::NearName& miss : near_misses) {
+        // A folder, as unpacking an archive makes one; the archive itself; another name ("(1)",
+        // ".txt", another case).
+        const char* const what = miss.folder ? texts::NEAR_MISS_FOLDER_ADVICE
+                                 : miss.kind == formats::NearName::Archive
+                                     ? texts::NEAR_MISS_ARCHIVE_ADVICE
+                                     : texts::NEAR_MISS_RENAME_ADVICE;
+        advice += (advice.empty() ? "" : "\n") + with_paths(what, {files::shown_path(miss.place)});
     }
     return advice.empty() ? texts::REPLACEMENT_MISSING_ADVICE : advice;
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "files/reading.hpp"
+
 // Something the player should know, which does not stop the run.
 struct Notice {
     enum Kind {
@@ -21,18 +23,6 @@ struct Notice {
 };
 
 using Tell = std::function<void(const Notice&)>;
-
-// A file or folder beside the program whose name is near the replacement's: what a player may
-// have put there instead of it.
-struct NearMiss {
-    enum Kind {
-        Renamed,  // another name: "(1)", ".txt", another case
-        Archive,  // an archive not yet unpacked
-        Folder,   // a folder, as unpacking an archive makes one
-    };
-    Kind kind;
-    std::string path;
-};
 
 // What the core will not do, and why; nothing has been written.
 class Refused : public std::exception {
@@ -49,9 +39,9 @@ class Refused : public std::exception {
 
     // `paths`: the older backups kept beside the program, which may hold the original; for
     // Damaged, the damaged copies; for TwoGames, the copies of either English. `near_misses`: for
-    // ReplacementMissing, what lies beside the program instead.
+    // ReplacementMissing, what lies beside the program instead, by a name near the replacement's.
     Refused(std::string path, Why why, std::vector<std::string> paths = {},
-            std::vector<NearMiss> near_misses = {})
+            std::vector<files::NearName> near_misses = {})
         : path_(std::move(path)),
           why_(why),
           paths_(std::move(paths)),
@@ -61,7 +51,7 @@ class Refused : public std::exception {
     const std::string& path() const { return path_; }
     Why why() const { return why_; }
     const std::vector<std::string>& paths() const { return paths_; }
-    const std::vector<NearMiss>& near_misses() const { return near_misses_; }
+    const std::vector<files::NearName>& near_misses() const { return near_misses_; }
 
     // The path and why, for a developer; a player reads the programs' own words.
     const char* what() const noexcept override { return summary_.c_str(); }
@@ -70,6 +60,6 @@ class Refused : public std::exception {
     std::string path_;
     Why why_;
     std::vector<std::string> paths_;
-    std::vector<NearMiss> near_misses_;
+    std::vector<files::NearName> near_misses_;
     std::string summary_;
 };

@@ -18,19 +18,6 @@ struct Swap {
     files::Place dest;
 };
 
-// What lies beside the program instead of the replacement, by name.
-std::vector<NearMiss> near_misses(const files::Place& program_folder) {
-    std::vector<NearMiss> found;
-    for (const files::NearName& near : files::near_names_in(program_folder, FILE_NAME + 1)) {
-        const bool archive = near.kind == formats::NearName::Archive;
-        found.push_back({near.folder ? NearMiss::Folder
-                         : archive   ? NearMiss::Archive
-                                     : NearMiss::Renamed,
-                         files::shown_path(near.place)});
-    }
-    return found;
-}
-
 std::string now_text() {
     return formats::utc_text(std::chrono::duration_cast<std::chrono::seconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
@@ -133,7 +120,8 @@ void replace_the_bin(const files::Place& install_folder, const files::Place& pro
     // Without a replacement there is nothing to install; refreshing the backup now would only
     // risk the one copy of the game's original.
     if (!src_exists) {
-        throw Refused(swap.src.path, Refused::ReplacementMissing, {}, near_misses(program_folder));
+        throw Refused(swap.src.path, Refused::ReplacementMissing, {},
+                      files::near_names_in(program_folder, FILE_NAME + 1));
     }
     const std::optional<os::FileInfo> replacement = files::look_at(swap.src);
     if (replacement && replacement->is_folder) {
