@@ -21,6 +21,8 @@ std::string reason_of(files::Reason reason, os::Error error) {
             return texts::ENDED_EARLY_REASON;
         case files::Reason::Grew:
             return texts::GREW_REASON;
+        case files::Reason::Changed:
+            return texts::CHANGED_REASON;
         case files::Reason::StillLocked:
             return texts::STILL_LOCKED_REASON;
         case files::Reason::System:
@@ -145,6 +147,8 @@ std::string advice_of(const files::Failure& failure, const std::vector<std::stri
             return replacement ? texts::REPLACEMENT_IS_FOLDER_ADVICE : texts::FOLDER_ADVICE;
         case files::Reason::SameFile:
             return texts::SAME_FILE_ADVICE;
+        case files::Reason::Changed:
+            return texts::CHANGED_ADVICE;
         default:
             return "";
     }

@@ -42,6 +42,7 @@ const char* const SAME_FILE_REASON = "來源與目標是同一個檔案";
 const char* const INPUT_ENDED_REASON = "輸入已結束";
 const char* const ENDED_EARLY_REASON = "檔案比它的大小短，讀到一半就沒有了";
 const char* const GREW_REASON = "檔案在複製的時候變大了";
+const char* const CHANGED_REASON = "檔案在複製的時候被改了";
 const char* const STILL_LOCKED_REASON = "另一個執行中的 ouo-patch 或 ouo-restore 一直沒有結束";
 const char* const REPLACEMENT_MISSING_REASON = "工具旁邊沒有翻譯檔 LocalizedText_en_us.bin";
 const char* const NO_BACKUP_REASON = "沒有備份檔，沒有東西可以還原";
@@ -132,6 +133,10 @@ const char* const FOLDER_ADVICE =
 const char* const SAME_FILE_ADVICE =
     "工具被放在遊戲的資料夾裡了：\n"
     "請把工具和翻譯檔移到遊戲以外的資料夾，再執行一次。";
+// A copy of the original that another program wrote while the restore put it into the game.
+const char* const CHANGED_ADVICE =
+    "另一個程式在還原時寫了這個檔案，所以沒有還原，遊戲的檔案維持原樣。\n"
+    "請先把那個程式關閉，再執行一次。";
 // After DEST DNE: the folder the search found holds no game (followed by it), or the typed one.
 const char* const FOUND_FOLDER_WITHOUT_GAME_ADVICE =
     "工具找到的 Quorlan Games 資料夾裡沒有遊戲，可能是解除安裝後留下的。\n"

@@ -2,6 +2,7 @@
 
 #include "core/game_layout.hpp"
 #include "core/ledger.hpp"
+#include "files/failure.hpp"
 #include "files/probes.hpp"
 #include "files/safe_write.hpp"
 
@@ -94,7 +95,9 @@ Restored restore_the_bin(const files::Place& install_folder, const files::Place&
     }
     files::Writes writes;
     if (!writes.copy_last_checked(source.place, dest, source.holds)) {
-        throw Refused(files::shown_path(dest), Refused::Damaged, {files::shown_path(source.place)});
+        // It held the English a moment ago: another program wrote it since.
+        throw files::Failure(files::shown_path(source.place), files::Step::Read,
+                             files::Reason::Changed);
     }
     writes.commit();
     return {Restored::PutBack,

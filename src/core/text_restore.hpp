@@ -33,6 +33,8 @@ struct Restored {
 // Throws Refused before anything is written: no good copy (Damaged), no backup (NothingToUndo
 // where the game holds no translation either), a backup that is a translation, the game's own file
 // (GameNotOurs), two games' English (TwoGames); a refusal for want of a backup names the older
-// backups kept beside the program. Throws a files::Failure when a file cannot be read or written.
+// backups kept beside the program. Throws a files::Failure when a file cannot be read or written,
+// and where the copy put into the game holds other bytes than it was checked to hold a moment
+// before (Reason::Changed); the game's file is then as it was.
 Restored restore_the_bin(const files::Place& install_folder, const files::Place& program_folder,
                          const std::optional<files::Place>& user_folder);

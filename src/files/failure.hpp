@@ -36,6 +36,7 @@ enum class Reason {
     SameFile,     // the source and the target of a copy are one file
     EndedEarly,   // a file ended before its size
     Grew,         // a file grew while it was copied
+    Changed,      // a file's bytes changed while it was copied, from those it was checked to hold
     StillLocked,  // another run held the lock for longer than a run waits
 };
 

@@ -77,4 +77,44 @@ for case in "${cases[@]}"; do
     failed_check "$what: status $status, the record lists \"$recorded\", the game holds $in_game: $(cat "$root/out")"
   fi
 done
+# The restore checks the backup, then copies it into the game: a backup that another program
+# rewrites in place between the two never goes in. The copy's bytes are checked as they are
+# written: the restore says that the file changed, and the game keeps its file; the next restore
+# takes the user's copy.
+cp "$(dirname "$1")/ouo-restore" "$root/d/Tools/"
+cp "$root/ref/english" "$game"
+cp "$root/ref/first" "$root/d/Tools/LocalizedText_en_us.bin"
+rm -rf "$root/d/Tools/OuO_"* "$XDG_DATA_HOME"
+"$root/d/Tools/ouo-patch" >/dev/null
+strace -f -o /dev/null -e trace=copy_file_range -e inject=copy_file_range:delay_enter=700000 \
+  "$root/d/Tools/ouo-restore" >"$root/out" 2>&1 &
+run=$!
+seen=no
+for _ in $(seq 500); do
+  if compgen -G "$(dirname "$game")/.LocalizedText_en_us.bin.*.ouo-partial" >/dev/null; then
+    seen=yes
+    break
+  fi
+  sleep 0.01
+done
+what="the backup rewritten in place while the restore copies it"
+if [ "$seen" = yes ]; then
+  cat "$root/ref/second" >"$root/d/Tools/OuO_bkup.bin"
+  status=0
+  wait "$run" || status=$?
+  if [ "$status" -eq 1 ] && cmp -s "$root/ref/first" "$game" &&
+    grep -qF "$root/d/Tools/OuO_bkup.bin: 檔案在複製的時候被改了" "$root/out"; then
+    passed_check "$what: refused, the game's file as it was"
+  else
+    failed_check "$what: status $status: $(cat "$root/out")"
+  fi
+  if "$root/d/Tools/ouo-restore" >"$root/out" 2>&1 && cmp -s "$root/ref/english" "$game"; then
+    passed_check "$what, then a restore from the user's copy"
+  else
+    failed_check "$what, then a restore: $(cat "$root/out")"
+  fi
+else
+  failed_check "$what: the restore never showed the game's new file"
+  wait "$run" || true
+fi
 checks_done
