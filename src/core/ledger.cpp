@@ -119,11 +119,8 @@ std::optional<files::Place> Ledger::users_copy(const formats::Fingerprint& origi
 }
 
 std::vector<files::Place> Ledger::copies_of(const formats::Fingerprint& original) {
-    std::vector<files::Place> copies;
-    if (const std::optional<files::Place> copy = users_copy(original)) {
-        copies.push_back(*copy);
-    }
-    copies.push_back(backup_);
+    // Only an index that could be read names an English: the user's folder is there.
+    std::vector<files::Place> copies = {*users_copy(original), backup_};
     std::set<std::string> named = {files::shown_path(backup_)};
     for (auto entry = index_->rbegin(); entry != index_->rend(); ++entry) {
         if (entry->original == original && !entry->backup.empty() &&
