@@ -99,7 +99,7 @@ echo "ouo-patch benchmark: $pairs paired runs, medians; $(nproc) cores, $(df -hT
 
 # Each configuration is timed as a first run (no backup, record or user's folder of the tool
 # yet) and as a later run (the same version run again from the same folder, after a first run:
-# the game holds the replacement already); the cp pair makes the spec's two copies either way.
+# the game holds the replacement already); the cp pair makes the two copies of a swap either way.
 wine_start no-z
 add_drive "$WINEPREFIX" d "$root/d"
 for mode in first later; do
