@@ -68,5 +68,7 @@ if [ "$(stat -c %d "$other")" != "$(stat -c %d "$root")" ]; then
   rm "$root/d/Tools/OuO_bkup.bin" "$root/d/Tools/OuO_installed.txt"
   traced_run
   check_run "a first run with the user's folder on another volume" 6
+else
+  echo "skipped: a first run with the user's folder on another volume (/dev/shm is no file system of its own here)"
 fi
 checks_done
